@@ -1,0 +1,11 @@
+# quorvik_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, registered test by test with CTest.
+include(GoogleTest)
+function(quorvik_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
+  target_compile_definitions(${name} PRIVATE QUORVIK_CORPUS_DIR="${QUORVIK_CORPUS_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
