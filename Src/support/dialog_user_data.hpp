@@ -1,0 +1,16 @@
+// User data of the plug-in's dialogs, and the callback shared by the dialogs
+// that only close on OK.
+#pragma once
+
+#include <cstdint>
+
+struct dialog_user_data {
+    void* owner;            // the object the dialog works on
+    std::int16_t* dialog_id;
+    std::uint8_t* answer;
+    void* extra;            // depends on the dialog
+};
+
+// Answers 1 (close) for a click on item 1, else 0.
+std::int16_t close_on_ok_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
+                                         std::intptr_t userData, std::intptr_t msgData);
