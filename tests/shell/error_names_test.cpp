@@ -41,7 +41,9 @@ TEST(ErrorNames, NamesAndDescriptionsOfTheTable)
         const auto code = static_cast<host_error>(c.code);
         EXPECT_STREQ(api_error_name(code), c.api_name);
         EXPECT_STREQ(error_code_name(code), c.name);
-        if (c.description != nullptr) EXPECT_STREQ(error_description_text(code), c.description);
+        if (c.description != nullptr) {
+            EXPECT_STREQ(error_description_text(code), c.description);
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST(CString, CopiesBytesAndClosesWithNul)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text).size(), visible);
         EXPECT_EQ(text[data.size()], '\0');
-        if (data.size() == 3) EXPECT_EQ(text[2], 'b');
+        if (data.size() == 3) {
+            EXPECT_EQ(text[2], 'b');
+        }
         QZ::MemoryManager::Free(text);
     }
 }
