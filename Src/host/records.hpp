@@ -49,6 +49,13 @@ struct host_menu_params {
     std::intptr_t user_data;
 };
 
+// Binding of a dialog item as an attribute chooser ('SUCC').
+struct host_attribute_control_record {
+    std::uint32_t kind;               // 0 pen, 1 background pen, 2 fill, 17 surface, 18 layer
+    std::int16_t dialog_id;
+    std::int16_t item;
+};
+
 // A point of the plan.
 struct API_Coord {
     double x;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs.hpp"
+#include "function_table.hpp"
 #include "file_system.hpp"
 #include "records.hpp"
 #include "resources.hpp"

@@ -1,0 +1,173 @@
+// Exports, entry points, menu registration and the dispatch of menu picks.
+#include "Quorvik.hpp"
+
+#include "code_page_scope.hpp"
+#include "errors.hpp"
+#include "file_system.hpp"
+#include "host_calls.hpp"
+#include "host_table.hpp"
+
+#include <array>
+#include <cstring>
+#include <exception>
+#include <new>
+
+namespace {
+
+constexpr std::int16_t name_string_list = 32000;
+constexpr std::int16_t prompt_id_offset = 10;
+constexpr std::int32_t settings_menu_flags = 3;
+
+using command_fn = void (*)();
+
+struct menu_command {
+    std::int16_t english_id;
+    command_fn run;
+    std::int32_t flags;
+};
+
+// The six commands in menu order; the Norwegian ids are the English ids + 20.
+constexpr std::array<menu_command, 6> menu_commands{{
+    {32501, MenuWebsiteLogin, 0},
+    {32502, MenuImportMap, 0},
+    {32503, MenuTerrainSettingsOpen, settings_menu_flags},
+    {32504, MenuHelpOpen, 0},
+    {32505, MenuSupportOpen, 0},
+    {32506, MenuAboutOpen, 0},
+}};
+
+const menu_command* find_command(std::uint16_t menuId)
+{
+    for (const menu_command& command : menu_commands)
+        if (menuId == command.english_id || menuId == localized_id(command.english_id, true)) return &command;
+    return nullptr;
+}
+
+// Runs an operation at the plug-in's edge: nothing it throws reaches the host.
+template <class Body>
+host_error guarded(const char* where, Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        report_api_error(where, APIERR_MEMFULL);
+        return APIERR_MEMFULL;
+    } catch (...) {
+        report_api_error(where, APIERR_GENERAL);
+        return APIERR_GENERAL;
+    }
+}
+
+std::int32_t entry_check_environment(host_env_record* environment) noexcept
+{
+    if (!host_table::is_set()) return 0;
+    return guarded("entry_check_environment", [&] { return plugin_check_environment(environment); });
+}
+
+host_error entry_register_interface() noexcept
+{
+    if (!host_table::is_set()) return APIERR_GENERAL;
+    return guarded("entry_register_interface", [] { return plugin_register_interface(); });
+}
+
+host_error entry_initialize(void* token) noexcept
+{
+    if (!host_table::is_set()) return APIERR_GENERAL;
+    host_token_set(token);
+    return guarded("entry_initialize", [] { return plugin_initialize(); });
+}
+
+host_error entry_free_data() noexcept
+{
+    if (!host_table::is_set()) return APIERR_GENERAL;
+    const host_error result = guarded("entry_free_data", [] { return plugin_free_data(); });
+    host_token_set(nullptr);
+    return result;
+}
+
+host_error menu_command_handler(const host_menu_params* params)
+{
+    if (QF::Init(true, QZ::UniString(), 1) != NoError) {
+        report_text("Fatal Error point: QF::Init()");
+        return APIERR_GENERAL;
+    }
+    {
+        const code_page_scope utf8_console;
+        const menu_command* command = find_command(params->menu_id);
+        if (command != nullptr)
+            guarded("MenuCommandHandler", [&] {
+                command->run();
+                return NoError;
+            });
+        else
+            report_text("Quorvik / MenuCommandHandler# unknown code???");
+    }
+    if (QF::End() != NoError) {
+        report_text("Fatal Error point: QF::Init()");
+        return APIERR_GENERAL;
+    }
+    return NoError;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(host_export_record* record)
+{
+    std::memset(record, 0, sizeof *record);
+    record->version_word = host_build::version_word;
+    record->check_environment = entry_check_environment;
+    record->register_interface = entry_register_interface;
+    record->initialize = entry_initialize;
+    record->free_data = entry_free_data;
+    record->host_version_number = host_build::host_version_number;
+}
+
+extern "C" __attribute__((visibility("default"))) host_error SetImportedFuncAddrs(const void* table)
+{
+    host_table::set(table);
+    return NoError;
+}
+
+std::int32_t plugin_check_environment(host_env_record* environment)
+{
+    host_resource_string_get(&environment->name, name_string_list, 1);
+    host_resource_string_get(&environment->description, name_string_list, 2);
+    return 1;
+}
+
+host_error plugin_register_interface()
+{
+    const code_page_scope utf8_console;
+    const bool norwegian = host_language_is_norwegian();
+    for (const menu_command& command : menu_commands) {
+        const std::int16_t menu_id = localized_id(command.english_id, norwegian);
+        const auto prompt_id = static_cast<std::int16_t>(menu_id + prompt_id_offset);
+        if (const host_error error = host_menu_register(menu_id, prompt_id, 0, command.flags); error != NoError)
+            return error;
+    }
+    return NoError;
+}
+
+host_error plugin_initialize()
+{
+    const bool norwegian = host_language_is_norwegian();
+    for (const menu_command& command : menu_commands) {
+        const host_error error = host_menu_handler_install(localized_id(command.english_id, norwegian), MenuCommandHandler);
+        if (error != NoError) return error;
+    }
+    return NoError;
+}
+
+host_error plugin_free_data() { return NoError; }
+
+bool host_language_is_norwegian()
+{
+    host_application_info info{};
+    if (host_env_get_application_info(&info) != NoError) return false;
+    return info.language.Compare(QZ::UniString("NOR", CC_UTF8), 0) == 0;
+}
+
+host_error MenuCommandHandler(const host_menu_params* params)
+{
+    return guarded("MenuCommandHandler", [&] { return menu_command_handler(params); });
+}

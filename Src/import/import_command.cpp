@@ -1,0 +1,4 @@
+// The map-import command.
+#include "Quorvik.hpp"
+
+void MenuImportMap() {}
