@@ -1,0 +1,41 @@
+#include "command_report.hpp"
+#include "settings_dialog.hpp"
+
+#include "../Quorvik.hpp"
+#include "../config/fixed_text.hpp"
+#include "../config/terrain_import_ini.hpp"
+#include "../support/dialog_user_data.hpp"
+#include "../support/host_calls.hpp"
+
+#include "dialogs.hpp"
+#include "memory.hpp"
+
+#include <new>
+
+namespace {
+constexpr std::int16_t settings_dialog_id = 32502;
+}
+
+void MenuTerrainSettingsOpen()
+{
+    const QZ::HostPtr<terrain_import_ini> t_config = QZ::make_host<terrain_import_ini>();
+    if (!t_config) throw std::bad_alloc();
+    if (t_config->init() == 0) {
+        report_error_point("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->init() / ",
+                           fixed_text_view(t_config->message));
+        return;
+    }
+
+    std::int16_t dialogId = localized_id(settings_dialog_id, host_language_is_norwegian());
+    std::uint8_t answer = 0;
+    std::uint8_t lock = 1;
+    dialog_user_data data{t_config.get(), &dialogId, &answer, &lock};
+    const QH::Module module = host_resource_module_get();
+    QKModalDialog(module, dialogId, module, terrain_settings_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
+
+    // The object took the dialog's values on closing either way; only OK saves.
+    if (answer == 1 && t_config->save() == 0) {
+        report_error_point("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->save() / ",
+                           fixed_text_view(t_config->message));
+    }
+}

@@ -1,0 +1,31 @@
+// The plug-in's configuration files: bracketed key-value entries
+// "[key=value]" in 8-bit text, read wherever they stand and written one per
+// line with CR LF. Both functions work only on storage the caller provides.
+#pragma once
+
+#include "uni_string.hpp"
+
+#include <cstddef>
+#include <span>
+
+// One entry of a configuration file; an empty key marks a free entry.
+struct MiniIniEntry {
+    static constexpr std::size_t key_limit = 255;
+    static constexpr std::size_t value_limit = 1791;
+    char key[key_limit + 1];
+    char value[value_limit + 1];
+};
+
+// Reads the file `name` (a full path when `fullPath` is set, else a file next
+// to the plug-in file) into `entries`, in file order; the rest become free.
+// The file's whole content must fit into `buffer`. On failure answers false
+// with the message in `errorText` and leaves `entries` untouched.
+bool MiniIniConfigRead(const QZ::UniString& name, bool fullPath, std::span<MiniIniEntry> entries,
+                       std::span<char> buffer, std::span<char> errorText);
+
+// Writes every entry with a key as one line "[key=value]" CR LF into the file,
+// which afterwards holds exactly that text. The text is built in `buffer`,
+// which must be longer than the text. On failure answers false with the
+// message in `errorText`; a failure before the file is opened leaves it as it was.
+bool MiniIniConfigWrite(const QZ::UniString& name, bool fullPath, std::span<const MiniIniEntry> entries,
+                        std::span<char> buffer, std::span<char> errorText);
