@@ -283,30 +283,31 @@ Outcome run_action(Run& run, const Action& action)
 }
 
 // ---- The terminal driver ----
+// It talks on standard error: standard output belongs to the plug-in.
 
 void print_dialog(const Dialog& dialog)
 {
-    std::cout << "== dialog " << dialog.id << ": " << dialog.title << '\n';
+    std::cerr << "== dialog " << dialog.id << ": " << dialog.title << '\n';
     for (const Item& item : dialog.items) {
-        std::cout << "  " << item.number << ' ' << sim::dialog_model::kind_name(item.kind);
-        if (!item.text.empty()) std::cout << " \"" << sim::utf::to_utf8(item.text) << '"';
+        std::cerr << "  " << item.number << ' ' << sim::dialog_model::kind_name(item.kind);
+        if (!item.text.empty()) std::cerr << " \"" << sim::utf::to_utf8(item.text) << '"';
         if (item.kind == Kind::number || item.kind == Kind::checkbox || item.kind == Kind::chooser) {
-            std::cout << " = " << item.value;
+            std::cerr << " = " << item.value;
         }
-        if (!item.enabled) std::cout << " (disabled)";
-        if (!item.visible) std::cout << " (hidden)";
-        std::cout << '\n';
+        if (!item.enabled) std::cerr << " (disabled)";
+        if (!item.visible) std::cerr << " (hidden)";
+        std::cerr << '\n';
         for (std::size_t r = 0; r < item.rows.size(); ++r) {
-            std::cout << "    " << (item.rows[r].selected ? '*' : ' ') << (r + 1) << ':';
+            std::cerr << "    " << (item.rows[r].selected ? '*' : ' ') << (r + 1) << ':';
             for (const auto& cell : item.rows[r].cells) {
-                std::cout << " [" << (cell.text.empty() && cell.icon != 0 ? "#" + std::to_string(cell.icon)
+                std::cerr << " [" << (cell.text.empty() && cell.icon != 0 ? "#" + std::to_string(cell.icon)
                                                                           : sim::utf::to_utf8(cell.text))
                           << ']';
             }
-            std::cout << '\n';
+            std::cerr << '\n';
         }
     }
-    std::cout << "click N | set N V | check N V | text N TEXT | list N ROW FIELD\n> " << std::flush;
+    std::cerr << "click N | set N V | check N V | text N TEXT | list N ROW FIELD\n> " << std::flush;
 }
 
 bool read_number(std::istringstream& words, std::int64_t& number)
@@ -359,12 +360,12 @@ std::int16_t run_interactive(Run& run)
         }
         const std::optional<Action> action = parse_line(line);
         if (!action) {
-            std::cout << "?\n";
+            std::cerr << "?\n";
             continue;
         }
         // In the terminal a mistaken action is told and the dialog goes on.
         const auto keep = state().fatal;
-        state().fatal = [](const std::string& message) { std::cout << message << '\n'; };
+        state().fatal = [](const std::string& message) { std::cerr << message << '\n'; };
         const Outcome outcome = run_action(run, *action);
         state().fatal = keep;
         if (outcome == Outcome::closed) return run.closed_by;
@@ -430,7 +431,7 @@ std::optional<std::string> file_answer()
 {
     DriverState& s = state();
     if (s.interactive) {
-        std::cout << "== file dialog\nfile PATH | cancel\n> " << std::flush;
+        std::cerr << "== file dialog\nfile PATH | cancel\n> " << std::flush;
         std::string line;
         if (!std::getline(std::cin, line)) {
             fatal("no answer left for the file dialog");
