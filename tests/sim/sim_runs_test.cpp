@@ -1,61 +1,20 @@
 // Whole runs of strucora-sim against a fake plug-in built for each host
 // version: loading and its refusals, the entry points, the host functions,
 // the fault knobs, the answers and exit-code rules, and project.json.
-#include "scratch_folder.hpp"
+#include "sim_process.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-    nlohmann::json project;   // null when no project.json was written
-};
-
 std::string fake_plugin(int version) { return std::string(SIM_FAKE_PLUGINS) + "/fake" + std::to_string(version); }
-
-// Runs strucora-sim with the workspace scratch/ws; its output goes to files of the scratch folder.
-SimRun run_sim(const ScratchFolder& scratch, std::vector<std::string> args)
-{
-    args.insert(args.begin(), {SIM_EXECUTABLE, "--workspace", scratch / "ws"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string outFile = scratch / "out.txt";
-    const std::string errFile = scratch / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    SimRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = scratch.read("out.txt");
-    run.err = scratch.read("err.txt");
-    if (fs::exists(scratch.path() / "ws" / "project.json"))
-        run.project = nlohmann::json::parse(scratch.read("ws/project.json"), nullptr, false);
-    return run;
-}
 
 std::vector<std::string> with_fake(int version, std::vector<std::string> args)
 {
@@ -124,7 +83,7 @@ TEST(SimRun, RefusesWhatItCannotLoad)
         const char* name;
         int host;
         std::string folder;   // below the scratch folder unless absolute
-        std::vector<std::string> libraries;   // files put into it: a fake build, "runtime" or "garbage"
+        std::vector<std::string> libraries;   // files put into it: a fake build, "other" or "garbage"
         const char* message;
     };
     const Case cases[] = {
@@ -135,7 +94,7 @@ TEST(SimRun, RefusesWhatItCannotLoad)
         {"no library", 26, "empty", {}, "holds 0 shared libraries"},
         {"two libraries", 26, "two", {"26", "26"}, "holds 2 shared libraries"},
         {"not loadable", 26, "garbage", {"garbage"}, "cannot be loaded"},
-        {"no exports", 26, "runtime", {"runtime"}, "lacks the exports"},
+        {"no exports", 26, "other", {"other"}, "lacks the exports"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,8 +109,8 @@ TEST(SimRun, RefusesWhatItCannotLoad)
             const fs::path target = folder / ("lib" + std::to_string(++n) + ".so");
             if (library == "garbage")
                 scratch.write(fs::relative(target, scratch.path()).string(), "not a shared library");
-            else if (library == "runtime")
-                fs::copy_file(SIM_RUNTIME_LIBRARY, target);
+            else if (library == "other")
+                fs::copy_file(SIM_NOT_A_PLUGIN, target);
             else
                 fs::copy_file(fake_plugin(26) + "/libfake_plugin_26.so", target);
         }
