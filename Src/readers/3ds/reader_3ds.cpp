@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <exception>
 #include <functional>
 #include <iostream>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -74,14 +77,14 @@ void grow_for(QZ::HostVector<T>& list, std::size_t count)
 }
 
 // Reads the u16 count at `offset` and the records of `Stride` bytes that
-// follow it, handing each one in order to take(bytes, index, whole), which
-// answers false to break off. `whole` tells whether the buffer holds all the
-// records: only then is `grow(count)` called, once, and only then need the
-// records be kept, for a list cut short breaks the read off after its last
-// record present (which still has its trace line written). So a false count
-// allocates nothing.
-template <std::uint32_t Stride, class Grow, class Take>
-bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t& count, Grow grow, Take take)
+// follow it. The first records go to trace(bytes); then every record goes in
+// order to take(bytes, whole), which answers false to break off. `whole` tells
+// whether the buffer holds all the records: only then is `grow(count)`
+// called, once, and only then need the records be kept, for a list cut short
+// breaks the read off after its last record present (whose trace line is
+// written all the same). So a false count allocates nothing.
+template <std::uint32_t Stride, class Grow, class Trace, class Take>
+bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t& count, Grow grow, Trace trace, Take take)
 {
     if (!read_u16_at(ctx, offset, count)) return false;
     const std::uint64_t remaining = ctx.size - (offset + 2);
@@ -95,12 +98,64 @@ bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t
     for (std::uint32_t done = 0; done < present;) {
         const std::uint32_t n = std::min(present - done, per_block);
         if (!ctx.source.readBytes(std::span<std::uint8_t>(block.data(), n * Stride))) return false;
+        for (std::uint32_t i = 0; i < n && done + i < traced_per_list; ++i) trace(block.data() + i * Stride);
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (!take(block.data() + i * Stride, done + i, whole)) return false;
+            if (!take(block.data() + i * Stride, whole)) return false;
         }
         done += n;
     }
     return whole;
+}
+
+// Raw little-endian f32 bytes, read over a record whose fields are all f32,
+// made into its values on a machine of the other byte order.
+template <class T>
+void f32_fields_from_little_endian(T& record) noexcept
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
+        for (std::size_t i = 0; i < sizeof(T); i += 4) {
+            std::swap(bytes[i], bytes[i + 3]);
+            std::swap(bytes[i + 1], bytes[i + 2]);
+        }
+    }
+}
+
+// Reads the u16 count at `offset` and the records after it into `list`, for
+// records made of f32 fields only, whose layout in the file is their layout in
+// memory (vertices, texture coordinates): the bytes go straight into the list,
+// grown once to the count. The first records get their trace lines. A list
+// that the buffer cannot hold whole has its records present traced, is not
+// kept, and breaks the read off.
+template <class T>
+bool read_f32_records(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>& list, void (trace_3ds::*trace_line)(const T&))
+{
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0 && alignof(T) == alignof(float));
+    std::uint16_t count = 0;
+    if (!read_u16_at(ctx, offset, count)) return false;
+    const std::uint64_t present = std::min<std::uint64_t>(count, (ctx.size - (offset + 2)) / sizeof(T));
+    // readU16At has left the position on the first record; readBytes goes on
+    // from there.
+    if (present < count) {
+        for (std::uint64_t i = 0; i < std::min<std::uint64_t>(present, traced_per_list); ++i) {
+            T record{};
+            if (!ctx.source.readBytes(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(&record), sizeof(T)))) break;
+            f32_fields_from_little_endian(record);
+            (ctx.trace.*trace_line)(record);
+        }
+        return false;
+    }
+    grow_for(list, count);
+    const std::size_t first = list.size();
+    list.resize(first + count);
+    const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(list.data() + first), count * sizeof(T));
+    if (!ctx.source.readBytes(storage)) {
+        list.resize(first);
+        return false;
+    }
+    for (std::size_t i = first; i < list.size(); ++i) f32_fields_from_little_endian(list[i]);
+    for (std::size_t i = 0; i < std::min<std::size_t>(count, traced_per_list); ++i) (ctx.trace.*trace_line)(list[first + i]);
+    return true;
 }
 
 bool read_chunk_header(read_context& ctx, std::uint32_t offset, chunk_header_3ds& header)
@@ -294,28 +349,12 @@ bool read_mat_entry(read_context& ctx, const chunk_header_3ds& header)
 
 bool read_point_array(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
-    std::uint16_t count = 0;
-    return read_counted_records<12>(ctx, header.data_start, count,
-        [&](std::size_t n) { grow_for(mesh.vertices, n); },
-        [&](const std::uint8_t* bytes, std::uint32_t i, bool whole) {
-            const vertex_3ds vertex{load_f32_le(bytes), load_f32_le(bytes + 4), load_f32_le(bytes + 8)};
-            if (i < traced_per_list) ctx.trace.vertex(vertex);
-            if (whole) mesh.vertices.push_back(vertex);
-            return true;
-        });
+    return read_f32_records(ctx, header.data_start, mesh.vertices, &trace_3ds::vertex);
 }
 
 bool read_tex_verts(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
-    std::uint16_t count = 0;
-    return read_counted_records<8>(ctx, header.data_start, count,
-        [&](std::size_t n) { grow_for(mesh.tex_coords, n); },
-        [&](const std::uint8_t* bytes, std::uint32_t i, bool whole) {
-            const tex_coord_3ds coord{load_f32_le(bytes), load_f32_le(bytes + 4)};
-            if (i < traced_per_list) ctx.trace.tex_coord(coord);
-            if (whole) mesh.tex_coords.push_back(coord);
-            return true;
-        });
+    return read_f32_records(ctx, header.data_start, mesh.tex_coords, &trace_3ds::tex_coord);
 }
 
 // The group's material is looked up among the materials read so far, so
@@ -332,8 +371,8 @@ bool read_mesh_material_group(read_context& ctx, const chunk_header_3ds& header,
     const auto material = static_cast<std::uint16_t>(found->second);
     std::uint16_t count = 0;
     return read_counted_records<2>(ctx, std::uint64_t{header.data_start} + name.size() + 1, count,
-        [](std::size_t) {},
-        [&](const std::uint8_t* bytes, std::uint32_t, bool) {
+        [](std::size_t) {}, [](const std::uint8_t*) {},
+        [&](const std::uint8_t* bytes, bool) {
             const std::uint16_t face = load_u16_le(bytes);
             if (face >= mesh.faces.size()) return false;
             mesh.faces[face].material = material;
@@ -341,19 +380,25 @@ bool read_mesh_material_group(read_context& ctx, const chunk_header_3ds& header,
         });
 }
 
+// A face as stored: a, b, c and flags; material 0 until a group names it.
+face_3ds face_from(const std::uint8_t* bytes) noexcept
+{
+    face_3ds face{};
+    face.a = load_u16_le(bytes);
+    face.b = load_u16_le(bytes + 2);
+    face.c = load_u16_le(bytes + 4);
+    face.flags = load_u16_le(bytes + 6);
+    return face;
+}
+
 bool read_face_array(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
     std::uint16_t count = 0;
     const bool faces_read = read_counted_records<8>(ctx, header.data_start, count,
         [&](std::size_t n) { grow_for(mesh.faces, n); },
-        [&](const std::uint8_t* bytes, std::uint32_t i, bool whole) {
-            face_3ds face{};
-            face.a = load_u16_le(bytes);
-            face.b = load_u16_le(bytes + 2);
-            face.c = load_u16_le(bytes + 4);
-            face.flags = load_u16_le(bytes + 6);
-            if (i < traced_per_list) ctx.trace.face(face);
-            if (whole) mesh.faces.push_back(face);
+        [&](const std::uint8_t* bytes) { ctx.trace.face(face_from(bytes)); },
+        [&](const std::uint8_t* bytes, bool whole) {
+            if (whole) mesh.faces.push_back(face_from(bytes));
             return true;
         });
     if (!faces_read) return false;
