@@ -201,6 +201,20 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
     });
 }
 
+// `count` material entries without a name, then a mesh whose group names
+// the last of them.
+QZ::HostVector<std::uint8_t> many_unnamed_materials(int count)
+{
+    return model_file([=](chunk_writer_3ds& w) {
+        for (int i = 0; i < count; ++i) w.begin(id::mat_entry).end();
+        write_object(w, "wall", [](chunk_writer_3ds& o) {
+            begin_faces(o, {{0, 1, 2, 0, 0}});
+            write_group(o, "", {0});
+            o.end();
+        });
+    });
+}
+
 TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
 {
     run_cases({
@@ -252,6 +266,11 @@ TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
                 });
             },
             false, 1, 0},
+        {"a group naming material 65535, the last a face can hold",
+            [] { return many_unnamed_materials(65536); }, true, 65536, 1,
+            [](const read_result& r) { EXPECT_EQ(r.model.meshes[0].faces[0].material, 65535); }},
+        {"a group naming material 65536, beyond a face's 16 bits",
+            [] { return many_unnamed_materials(65537); }, false, 65537, 0},
         {"equal names: the later material; unnamed faces keep 0; the last group wins",
             [] {
                 return model_file([](chunk_writer_3ds& w) {
