@@ -615,8 +615,13 @@ constexpr std::array<chunk_name_entry, 591> chunk_names = {{
     {0xFFFF, "CHUNK_DUMMY "},
 }};
 
-// The table exists from the plug-in's load to its unload.
-QZ::HostVector<chunk_name_entry> chunk_name_table_entries;
+// The table exists from the plug-in's load to its unload. A function-local
+// static, so that it is made on first use and outlives the module's unload work.
+QZ::HostVector<chunk_name_entry>& table_entries()
+{
+    static QZ::HostVector<chunk_name_entry> entries;
+    return entries;
+}
 
 constexpr std::string_view unknown_chunk_name = "***UNKNOWN***";
 
@@ -625,23 +630,23 @@ constexpr std::string_view unknown_chunk_name = "***UNKNOWN***";
 void init_chunk_name_table()
 {
     QZ::HostVector<chunk_name_entry> entries(chunk_names.begin(), chunk_names.end());
-    chunk_name_table_entries.swap(entries);
+    table_entries().swap(entries);
 }
 
 void free_chunk_name_table() noexcept
 {
-    QZ::HostVector<chunk_name_entry>().swap(chunk_name_table_entries);
+    QZ::HostVector<chunk_name_entry>().swap(table_entries());
 }
 
 std::span<const chunk_name_entry> chunk_name_table() noexcept
 {
-    return chunk_name_table_entries;
+    return table_entries();
 }
 
 QZ::HostString chunk_name(const chunk_header_3ds& header)
 {
     // A linear scan from the first entry on every call: the first equal id wins.
-    for (const chunk_name_entry& entry : chunk_name_table_entries) {
+    for (const chunk_name_entry& entry : table_entries()) {
         if (entry.id == header.id) return QZ::HostString(entry.name);
     }
     return QZ::HostString(unknown_chunk_name);
