@@ -40,10 +40,13 @@ nlohmann::json project_json(const HostSession& session, const memory_after_run& 
     project["entry_points"] = std::move(entries);
 
     project["environment"] = {{"name", session.environment_name}, {"description", session.environment_description}};
-    project["memory"] = {{"live_blocks", memory.live_blocks},
-                         {"live_bytes", memory.live_bytes},
-                         {"live_handles", memory.live_handles},
-                         {"plugin_unloaded", memory.plugin_unloaded}};
+    const auto live = [](const live_memory& memory) {
+        return nlohmann::json{{"live_blocks", memory.blocks}, {"live_bytes", memory.bytes}, {"live_handles", memory.handles}};
+    };
+    nlohmann::json memoryJson = live(memory.left_by_run);
+    memoryJson["after_unload"] = live(memory.after_unload);
+    memoryJson["after_unload"]["plugin_unloaded"] = memory.plugin_unloaded;
+    project["memory"] = std::move(memoryJson);
     return project;
 }
 

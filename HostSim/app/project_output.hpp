@@ -6,14 +6,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+struct live_memory {
+    std::int64_t blocks = 0;
+    std::int64_t bytes = 0;
+    std::int64_t handles = 0;
+};
+
 struct memory_after_run {
-    std::size_t live_blocks = 0;
-    std::size_t live_bytes = 0;
-    std::size_t live_handles = 0;
-    bool plugin_unloaded = true;   // false: the plug-in's unload hooks did not run
+    // What the entry points and menu picks left live after free_data: the
+    // counts then, less those right after loading (load-time tables excluded).
+    live_memory left_by_run;
+    // Everything live once the plug-in is unloaded; meaningful when it really
+    // was (a library with unique symbols stays loaded, its unload hooks unrun).
+    live_memory after_unload;
+    bool plugin_unloaded = true;
 };
 
 nlohmann::json project_json(const HostSession& session, const memory_after_run& memory);

@@ -59,6 +59,13 @@ bool build_fault_plan(const host_settings& settings, const sim_options& options,
     return true;
 }
 
+live_memory live_now()
+{
+    const sim::memory::Counts counts = sim::memory::counts();
+    return {static_cast<std::int64_t>(counts.live_blocks), static_cast<std::int64_t>(counts.live_bytes),
+            static_cast<std::int64_t>(counts.live_handles)};
+}
+
 } // namespace
 
 int run_host(const sim_options& options)
@@ -117,6 +124,8 @@ int run_host(const sim_options& options)
 
     HostSession session(options.host, language, std::move(faults), std::move(model));
     plugin_run_outcome outcome;
+    memory_after_run memory;
+    const live_memory atLoad = live_now();
     {
         const ActiveSessionScope active(session);
         const std::size_t failMemory = options.fail_memory != 0 ? options.fail_memory : settings.fail_memory;
@@ -124,13 +133,11 @@ int run_host(const sim_options& options)
         outcome = version->run(session, module, picks);
         sim::memory::fail_nth_request(0);
     }
-
-    memory_after_run memory;
+    const live_memory afterRun = live_now();
+    memory.left_by_run = {afterRun.blocks - atLoad.blocks, afterRun.bytes - atLoad.bytes,
+                          afterRun.handles - atLoad.handles};
     memory.plugin_unloaded = module.close();
-    const sim::memory::Counts counts = sim::memory::counts();
-    memory.live_blocks = counts.live_blocks;
-    memory.live_bytes = counts.live_bytes;
-    memory.live_handles = counts.live_handles;
+    memory.after_unload = live_now();
 
     if (!write_project_file(paths.project_file, project_json(session, memory), error)) return refuse(error);
     if (options.demo) print_demo_summary(session);

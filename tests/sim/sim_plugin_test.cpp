@@ -35,6 +35,10 @@ TEST(PluginRun, UnknownIdGivesOnlyTheUnknownCodeReport)
         EXPECT_EQ(run.project["environment"], nlohmann::json({{"name", "Quorvik"}, {"description", "Quorvik"}}));
         EXPECT_EQ(run.project["memory"]["live_blocks"], 0);
         EXPECT_EQ(run.project["memory"]["live_handles"], 0);
+        const nlohmann::json& unloaded = run.project["memory"]["after_unload"];
+        if (unloaded["plugin_unloaded"] == true) {
+            EXPECT_EQ(unloaded["live_blocks"], 0) << "the unload hooks free what was made at load";
+        }
     }
 }
 

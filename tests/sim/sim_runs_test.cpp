@@ -66,8 +66,8 @@ TEST(SimRun, CallsTheEntryPointsAndServesTheFunctionsOfEachHost)
         };
         EXPECT_EQ(p["reports"], reports);
         EXPECT_EQ(p["attribute_controls"], nlohmann::json::parse(R"([{"kind": 18, "dialog": 32502, "item": 7}])"));
-        EXPECT_EQ(p["memory"], nlohmann::json::parse(
-                                   R"({"live_blocks": 0, "live_bytes": 0, "live_handles": 0, "plugin_unloaded": true})"));
+        EXPECT_EQ(p["memory"], nlohmann::json::parse(R"({"live_blocks": 0, "live_bytes": 0, "live_handles": 0,
+            "after_unload": {"live_blocks": 0, "live_bytes": 0, "live_handles": 0, "plugin_unloaded": true}})"));
         for (const char* key : {"elements", "library_parts", "libraries", "attributes", "registered_files", "debug",
                                 "opened", "dialogs"})
             EXPECT_TRUE(p[key].is_array() && p[key].empty()) << key;
