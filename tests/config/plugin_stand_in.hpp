@@ -1,0 +1,21 @@
+// Test stand-in for the plug-in's module: the file name of the plug-in file
+// (from which the plug-in finds the files next to it), the system opener and
+// the host language, plus a host function table that records reports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stand_in {
+
+// The plug-in file's path; empty: the module is not known.
+void set_plugin_file(const std::string& path);
+void set_norwegian(bool norwegian);
+// Installs a host table whose report call records each message.
+void install_host_table();
+const std::vector<std::string>& reports();
+// Targets handed to the system opener, in UTF-8.
+const std::vector<std::string>& opened();
+void clear_records();
+
+} // namespace stand_in
