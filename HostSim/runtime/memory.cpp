@@ -67,12 +67,13 @@ void MemoryManager::Free(void* block) noexcept
 
 namespace sim::memory {
 
-std::size_t live_handles_count() noexcept;   // handles.cpp
+std::size_t live_handles_count() noexcept;      // handles.cpp
+std::size_t handle_requests_count() noexcept;   // handles.cpp
 
 Counts counts() noexcept
 {
     const State& s = state();
-    return Counts{s.live_blocks, s.live_bytes, live_handles_count(), s.requests};
+    return Counts{s.live_blocks, s.live_bytes, live_handles_count(), s.requests, handle_requests_count()};
 }
 
 void fail_nth_request(std::size_t n) noexcept

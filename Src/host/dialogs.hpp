@@ -32,9 +32,10 @@ std::int16_t QKModalDialog(QH::Module module, std::int16_t dialogId, QH::Module 
 
 namespace QK {
 
-class Icon {
+// A picture of the module's resources, named by its resource id.
+class ResourcePicture {
 public:
-    Icon(QH::Module module, std::int32_t resId) : module_(module), id_(resId) {}
+    ResourcePicture(QH::Module module, std::int32_t resId) : module_(module), id_(resId) {}
     std::int32_t GetId() const noexcept { return id_; }
     QH::Module GetModule() const noexcept { return module_; }
 
@@ -43,15 +44,15 @@ private:
     std::int32_t id_;
 };
 
-class Image {
+// An icon (list cells, icon items) and an image (picture items).
+class Icon : public ResourcePicture {
 public:
-    Image(QH::Module module, std::int32_t resId) : module_(module), id_(resId) {}
-    std::int32_t GetId() const noexcept { return id_; }
-    QH::Module GetModule() const noexcept { return module_; }
+    using ResourcePicture::ResourcePicture;
+};
 
-private:
-    QH::Module module_;
-    std::int32_t id_;
+class Image : public ResourcePicture {
+public:
+    using ResourcePicture::ResourcePicture;
 };
 
 class SystemDialog {

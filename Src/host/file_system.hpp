@@ -116,7 +116,9 @@ public:
     enum Special : std::int32_t { CommonDocuments = 9, ImportParent = 13 };
 
     host_error GetSpecialLocation(std::int32_t which, Location* location) const;
+    // Creates the folder (and missing parents); NoError when it exists already.
     host_error CreateFolder(const Location& location) const;
+    host_error CreateFolder(const Location& location, std::int32_t accessDeniedTreatment) const;
     host_error Move(const Location& from, const Location& to, std::int32_t dataSafety) const;
     host_error Copy(const Location& from, const Location& to) const;
 };

@@ -14,7 +14,7 @@ namespace {
 
 struct module_info {
     void* handle = nullptr;
-    QZ::HostString file;
+    const char* file = "";   // the loader's copy of the path, valid while loaded
 };
 
 module_info& module()
@@ -23,25 +23,36 @@ module_info& module()
     return info;
 }
 
-// Load and unload hooks of the shared library.
+// The module's load and unload work. Held in a function-local static made
+// while the module loads: it is destroyed when the module unloads (dlclose)
+// or the process ends, and always before the runtime state that its
+// construction touched first.
+struct module_presence {
+    module_presence()
+    {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&module), &info) != 0 && info.dli_fname != nullptr) {
+            module().file = info.dli_fname;
+            // Opening an already loaded library again only yields its handle.
+            module().handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+            // Linked into a program rather than loaded (the unit tests): the program's own handle.
+            if (module().handle == nullptr) module().handle = dlopen(nullptr, RTLD_NOW);
+            if (module().handle != nullptr) dlclose(module().handle);
+        }
+        module_lifecycle::loaded(module().handle);
+    }
+    ~module_presence()
+    {
+        module_lifecycle::unloading();
+        module() = module_info{};
+    }
+    module_presence(const module_presence&) = delete;
+    module_presence& operator=(const module_presence&) = delete;
+};
+
 __attribute__((constructor)) void plugin_module_loaded()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&plugin_module_loaded), &info) != 0 && info.dli_fname != nullptr) {
-        module().file = info.dli_fname;
-        // A second open of an already loaded library only yields its handle.
-        module().handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-        if (module().handle != nullptr) dlclose(module().handle);
-    }
-    module_lifecycle::loaded(module().handle);
-}
-
-__attribute__((destructor)) void plugin_module_unloading()
-{
-    module_lifecycle::unloading();
-    module().file.clear();
-    module().file.shrink_to_fit();
-    module().handle = nullptr;
+    static module_presence presence;
 }
 
 } // namespace

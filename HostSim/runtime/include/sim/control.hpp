@@ -12,12 +12,15 @@ struct Counts {
     std::size_t live_bytes = 0;
     std::size_t live_handles = 0;
     std::size_t requests = 0;   // memory-manager requests since the last reset
+    std::size_t handle_requests = 0;   // handle allocations and copies so far
 };
 
 Counts counts() noexcept;
 // Makes the n-th memory-manager request from now answer nullptr (1 = the next
 // one); 0 switches the failure off. Handle requests count separately.
 void fail_nth_request(std::size_t n) noexcept;
+// Makes the n-th handle allocation or copy from now answer nullptr (and
+// QWError APIERR_MEMFULL); 0 switches the failure off.
 void fail_nth_handle(std::size_t n) noexcept;
 
 } // namespace sim::memory
@@ -34,6 +37,8 @@ struct CodePages {
 };
 CodePages code_pages() noexcept;
 void set_code_pages(CodePages pages) noexcept;
+// Every pair handed to set_code_pages, in order.
+const std::vector<CodePages>& code_page_sets() noexcept;
 // When false, 65001 is reported as an invalid code page.
 void set_utf8_code_page_valid(bool valid) noexcept;
 bool code_page_valid(std::uint32_t codePage) noexcept;
@@ -42,6 +47,8 @@ const std::vector<std::string>& opened() noexcept;
 void record_open(std::string target);
 // When set, the opener really runs xdg-open (without a shell) as well.
 void set_run_opener(bool run) noexcept;
+// Code pages back to 850/850, 65001 valid, nothing opened.
+void reset() noexcept;
 
 } // namespace sim::platform
 
@@ -58,10 +65,40 @@ void clear() noexcept;
 namespace sim::fs {
 
 void set_special_location(std::int32_t which, const std::string& path);
-// Makes the next deletion of an entry with this name fail (for tests).
+// Makes the next deletion of an entry with this name (its last name, UTF-8)
+// fail with QF_FolderDeleteFailed, leaving the entry in place.
 void fail_delete_of(const std::string& name);
+// QF::Init calls minus QF::End calls.
+int init_depth() noexcept;
+// Special locations unset, no deletion failing, depth 0.
+void reset() noexcept;
 
 } // namespace sim::fs
+
+// Failure injection for library calls that have no other way to fail here.
+namespace sim::faults {
+
+// From its fromCall-th call on (1 = the next call), QF::Init (or QF::End)
+// answers `code` without doing anything; code 0 switches the failure off.
+void fail_fs_init(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_fs_end(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void reset() noexcept;
+
+} // namespace sim::faults
+
+namespace QH { struct ModuleResourceTable; }
+
+// Resource tables handed to the runtime without a loaded module (tests).
+namespace sim::resources {
+
+// QHInitModuleImageCache(handle) then answers a module over this table
+// instead of looking the table up in a loaded module. The table must outlive
+// its use; nullptr removes the registration.
+void register_module(void* handle, const QH::ModuleResourceTable* table);
+// Image caches opened and not yet removed.
+std::size_t open_modules() noexcept;
+
+} // namespace sim::resources
 
 // The dialog driver: runs modal dialogs and file dialogs from a list of answers.
 namespace sim::dialogs {
@@ -77,6 +114,29 @@ void set_fatal_handler(void (*handler)(const std::string& message)) noexcept;
 std::string leftover_message();
 // Dialog ids in the order they were shown (file dialogs as 0).
 const std::vector<std::int32_t>& shown() noexcept;
+// Relative paths of file-dialog answers are taken from this folder.
+void set_base_folder(const std::string& path);
+// Every message sent to a callback, e.g. "32502 msg 4 item 1 -> 1"; a list
+// click reads "32501 msg 4 item 14 row 2 field 1 -> 0".
+const std::vector<std::string>& log() noexcept;
+
+// The items of the dialog that closed last, as they were when it closed.
+struct ItemState {
+    std::int16_t item = 0;
+    std::string kind;
+    std::string text;   // UTF-8
+    std::int32_t value = 0;
+    bool enabled = true;
+    bool visible = true;
+    std::int32_t image = 0;
+    std::int16_t selected_row = 0;   // lists: first selected row, 0 none
+    std::vector<std::vector<std::string>> cells;   // lists: row by row, field by field
+};
+std::int32_t last_closed_dialog() noexcept;
+const std::vector<ItemState>& last_closed_items() noexcept;
+
+// Answers dropped, log and shown cleared, fatal handler, base folder and
+// interactive mode back to their defaults.
 void reset() noexcept;
 
 } // namespace sim::dialogs

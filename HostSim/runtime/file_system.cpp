@@ -1,0 +1,445 @@
+// The file-system library of the stand-in runtime over the POSIX file system.
+// Paths travel as UTF-8. Nothing here throws out of a call: every failure is
+// answered with a file-system error code.
+#include "file_system.hpp"
+
+#include "sim/control.hpp"
+#include "utf.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+struct Fault {
+    host_error code = NoError;
+    std::size_t from = 0;    // call number from which the fault holds
+    std::size_t calls = 0;   // calls so far
+
+    // Counts a call and answers the injected code, or NoError.
+    host_error next() noexcept
+    {
+        ++calls;
+        return code != NoError && calls >= from ? code : NoError;
+    }
+    void set(host_error c, std::size_t fromCall) noexcept
+    {
+        code = c;
+        from = calls + std::max<std::size_t>(fromCall, 1);
+    }
+};
+
+struct FsState {
+    std::map<std::int32_t, std::string> special;
+    std::multiset<std::string> failing_deletes;
+    int depth = 0;
+    Fault init_fault;
+    Fault end_fault;
+};
+
+FsState& state() noexcept
+{
+    static FsState s;
+    return s;
+}
+
+std::string path_of(const QF::Location& location)
+{
+    QZ::UniString path;
+    location.ToPath(&path);
+    return sim::utf::to_utf8(path.View());
+}
+
+host_error error_from_errno(int error, host_error missing) noexcept
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QF_AccessDenied;
+    case EISDIR:
+        return QF_NotAFile;
+    case EMFILE:
+    case ENFILE:
+        return QF_NoMoreOSFile;
+    default:
+        return QF_CreationError;
+    }
+}
+
+// A name is one entry of a folder: not empty, no separator, no NUL, not "." or "..".
+bool is_entry_name(std::u16string_view name) noexcept
+{
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find(u'/') == std::u16string_view::npos && name.find(u'\0') == std::u16string_view::npos;
+}
+
+bool consume_failing_delete(const std::string& name)
+{
+    auto& failing = state().failing_deletes;
+    const auto it = failing.find(name);
+    if (it == failing.end()) return false;
+    failing.erase(it);
+    return true;
+}
+
+} // namespace
+
+namespace QF {
+
+host_error Init(bool /*useDefaults*/, const QZ::UniString& /*logName*/, std::int32_t /*logLevel*/)
+{
+    if (const host_error injected = state().init_fault.next(); injected != NoError) return injected;
+    ++state().depth;
+    return NoError;
+}
+
+host_error End()
+{
+    if (const host_error injected = state().end_fault.next(); injected != NoError) return injected;
+    if (state().depth == 0) return QF_FileSystemNotInit;
+    --state().depth;
+    return NoError;
+}
+
+// ---- Location ----
+
+Location::Location(const QZ::UniString& path) : path_(path)
+{
+    // "/a/b/" and "/a/b" are the same location; the root keeps its slash.
+    std::u16string_view view = path_.View();
+    std::size_t keep = view.size();
+    while (keep > 1 && view[keep - 1] == u'/') --keep;
+    if (keep != view.size()) path_ = path_.GetSubstring(0, keep);
+}
+
+bool Location::IsEmpty() const noexcept { return path_.IsEmpty(); }
+
+bool Location::IsLegalInNativeFileSystem() const
+{
+    const std::u16string_view view = path_.View();
+    return !view.empty() && view.front() == u'/' && view.find(u'\0') == std::u16string_view::npos;
+}
+
+host_error Location::AppendToLocal(const Name& name)
+{
+    if (name.IsEmpty()) return QF_NameMissing;
+    if (!is_entry_name(name.ToString().View())) return QF_BadLocation;
+    if (path_.View() != u"/") path_ += QZ::UniString(u"/");
+    path_ += name.ToString();
+    return NoError;
+}
+
+host_error Location::DeleteLastLocalName()
+{
+    const std::size_t slash = path_.FindLast(u'/');
+    if (path_.IsEmpty() || path_.View() == u"/" || slash == QZ::UniString::npos) return QF_NameMissing;
+    path_ = path_.GetSubstring(0, slash == 0 ? 1 : slash);
+    return NoError;
+}
+
+host_error Location::GetLastLocalName(Name* name) const
+{
+    if (name == nullptr) return QF_BadLocation;
+    const std::size_t slash = path_.FindLast(u'/');
+    if (path_.IsEmpty() || path_.View() == u"/") {
+        *name = Name();
+        return QF_NameMissing;
+    }
+    *name = Name(slash == QZ::UniString::npos ? path_ : path_.GetSubstring(slash + 1, QZ::UniString::npos));
+    return NoError;
+}
+
+host_error Location::ToDisplayText(QZ::UniString* text) const { return ToPath(text); }
+
+host_error Location::ToPath(QZ::UniString* path) const
+{
+    if (path == nullptr) return QF_BadLocation;
+    *path = path_;
+    return path_.IsEmpty() ? QF_BadLocation : NoError;
+}
+
+void Location::Clear() noexcept
+{
+    path_.Clear();
+    status_ = NoError;
+}
+
+// ---- File ----
+
+File::File(const Location& location, std::int32_t onNotFound) : location_(location), onNotFound_(onNotFound)
+{
+    if (location_.IsEmpty()) status_ = QF_BadLocation;
+}
+
+File::~File() { Close(); }
+
+host_error File::GetDataLength(std::uint64_t* length) const
+{
+    if (length == nullptr) return QF_BadLocation;
+    *length = 0;
+    if (status_ != NoError) return status_;
+    if (handle_ != nullptr) {
+        auto* stream = static_cast<std::FILE*>(handle_);
+        std::fflush(stream);
+        struct stat info {};
+        if (fstat(fileno(stream), &info) != 0) return error_from_errno(errno, QF_FileNotFound);
+        *length = static_cast<std::uint64_t>(info.st_size);
+        return NoError;
+    }
+    struct stat info {};
+    if (stat(path_of(location_).c_str(), &info) != 0) return error_from_errno(errno, QF_FileNotFound);
+    if (!S_ISREG(info.st_mode)) return QF_NotAFile;
+    *length = static_cast<std::uint64_t>(info.st_size);
+    return NoError;
+}
+
+host_error File::Open(std::int32_t openMode, std::int32_t /*accessDeniedTreatment*/)
+{
+    if (status_ != NoError) return status_;
+    Close();
+    const std::string path = path_of(location_);
+    struct stat info {};
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return QF_NotAFile;
+    if (!exists && onNotFound_ != Create) return QF_FileNotFound;
+    std::FILE* stream = nullptr;
+    if (openMode == WriteMode) {
+        stream = std::fopen(path.c_str(), "wb");
+    } else {
+        if (!exists) {
+            std::FILE* made = std::fopen(path.c_str(), "wb");
+            if (made == nullptr) return error_from_errno(errno, QF_CreationError);
+            std::fclose(made);
+        }
+        stream = std::fopen(path.c_str(), "rb");
+    }
+    if (stream == nullptr) return error_from_errno(errno, QF_FileNotFound);
+    handle_ = stream;
+    return NoError;
+}
+
+host_error File::ReadBin(char* destination, std::uint64_t count, std::uint64_t* read)
+{
+    if (read != nullptr) *read = 0;
+    if (handle_ == nullptr) return QF_FileNotOpen;
+    if (count == 0) return NoError;
+    if (destination == nullptr) return QF_IllegalPosition;
+    auto* stream = static_cast<std::FILE*>(handle_);
+    const std::size_t got = std::fread(destination, 1, static_cast<std::size_t>(count), stream);
+    if (read != nullptr) *read = got;
+    return std::ferror(stream) != 0 ? QF_AccessDenied : NoError;
+}
+
+host_error File::WriteBin(const char* source, std::uint64_t count, std::uint64_t* written)
+{
+    if (written != nullptr) *written = 0;
+    if (handle_ == nullptr) return QF_FileNotOpen;
+    if (count == 0) return NoError;
+    if (source == nullptr) return QF_IllegalPosition;
+    auto* stream = static_cast<std::FILE*>(handle_);
+    const std::size_t put = std::fwrite(source, 1, static_cast<std::size_t>(count), stream);
+    if (written != nullptr) *written = put;
+    return put == count ? NoError : QF_AccessDenied;
+}
+
+host_error File::Close()
+{
+    if (handle_ == nullptr) return NoError;
+    const int closed = std::fclose(static_cast<std::FILE*>(handle_));
+    handle_ = nullptr;
+    return closed == 0 ? NoError : QF_AccessDenied;
+}
+
+// ---- Folder ----
+
+Folder::Folder(const Location& location) : location_(location)
+{
+    struct stat info {};
+    if (location_.IsEmpty()) {
+        status_ = QF_BadLocation;
+    } else if (stat(path_of(location_).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        status_ = QF_FolderNotFound;
+    }
+}
+
+host_error Folder::CreateFolder(const Name& name, std::int32_t /*accessDeniedTreatment*/)
+{
+    if (status_ != NoError) return status_;
+    Location made = location_;
+    if (const host_error appended = made.AppendToLocal(name); appended != NoError) return appended;
+    const std::string path = path_of(made);
+    if (mkdir(path.c_str(), 0777) == 0) return NoError;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return NoError;
+    return error_from_errno(error, QF_FolderNotFound);
+}
+
+host_error Folder::Delete(const Name& name)
+{
+    if (status_ != NoError) return status_;
+    Location entry = location_;
+    if (const host_error appended = entry.AppendToLocal(name); appended != NoError) return appended;
+    if (consume_failing_delete(sim::utf::to_utf8(name.ToString().View()))) return QF_FolderDeleteFailed;
+    const stdfs::path path(path_of(entry));
+    std::error_code error;
+    if (!stdfs::exists(stdfs::symlink_status(path, error))) return QF_FileNotFound;
+    // remove_all does not follow links: a link inside is removed, not its target.
+    stdfs::remove_all(path, error);
+    return error ? QF_FolderDeleteFailed : NoError;
+}
+
+bool Folder::IsWritable() const { return status_ == NoError && access(path_of(location_).c_str(), W_OK) == 0; }
+
+// ---- TreeEnumerator ----
+
+bool TreeEnumerator::EntryFound(const Name& name, bool isFolder)
+{
+    return isFolder ? folder_entry_found(name) : file_entry_found(name);
+}
+
+bool TreeEnumerator::file_entry_found(const Name&) { return false; }
+bool TreeEnumerator::folder_entry_found(const Name&) { return false; }
+bool TreeEnumerator::LinkFound(const Name&) { return false; }
+bool TreeEnumerator::FolderEntered(const Name&) { return false; }
+bool TreeEnumerator::FolderExited(const Name&) { return false; }
+
+host_error TreeEnumerator::Do()
+{
+    struct Entry {
+        std::string name;
+        stdfs::file_type type;
+    };
+    std::vector<Entry> entries;
+    try {
+        std::error_code error;
+        stdfs::directory_iterator it(stdfs::path(path_of(folder_)), error);
+        if (error) return QF_FolderNotFound;
+        for (; it != stdfs::directory_iterator(); it.increment(error)) {
+            if (error) return QF_TreeEnumeratorErrors;
+            std::error_code typeError;
+            const stdfs::file_status status = it->symlink_status(typeError);
+            entries.push_back(Entry{it->path().filename().string(), status.type()});
+        }
+        if (error) return QF_TreeEnumeratorErrors;
+    } catch (...) {
+        return QF_TreeEnumeratorErrors;
+    }
+    // Byte order of the UTF-8 names, so that every run lists alike.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (const Entry& entry : entries) {
+        const Name name(QZ::UniString(entry.name, CC_UTF8));
+        bool stop = false;
+        if (entry.type == stdfs::file_type::symlink) {
+            stop = LinkFound(name);
+        } else {
+            stop = EntryFound(name, entry.type == stdfs::file_type::directory);
+        }
+        if (stop) break;
+    }
+    return NoError;
+}
+
+// ---- FileSystem ----
+
+host_error FileSystem::GetSpecialLocation(std::int32_t which, Location* location) const
+{
+    if (location == nullptr) return QF_BadLocation;
+    location->Clear();
+    const auto it = state().special.find(which);
+    if (it == state().special.end()) return QF_FolderNotFound;
+    *location = Location(QZ::UniString(it->second, CC_UTF8));
+    return NoError;
+}
+
+host_error FileSystem::CreateFolder(const Location& location) const
+{
+    if (location.IsEmpty()) return QF_BadLocation;
+    std::error_code error;
+    const stdfs::path path(path_of(location));
+    stdfs::create_directories(path, error);
+    if (!error) return NoError;
+    if (stdfs::is_directory(path, error)) return NoError;
+    return error_from_errno(EACCES, QF_FolderNotFound);
+}
+
+host_error FileSystem::CreateFolder(const Location& location, std::int32_t /*accessDeniedTreatment*/) const
+{
+    return CreateFolder(location);
+}
+
+host_error FileSystem::Move(const Location& from, const Location& to, std::int32_t /*dataSafety*/) const
+{
+    if (from.IsEmpty() || to.IsEmpty()) return QF_BadLocation;
+    const stdfs::path source(path_of(from));
+    const stdfs::path target(path_of(to));
+    std::error_code error;
+    if (!stdfs::exists(stdfs::symlink_status(source, error))) return QF_FileNotFound;
+    stdfs::rename(source, target, error);
+    if (!error) return NoError;
+    // Across file systems: copy, then remove the source only when the copy is whole.
+    stdfs::copy(source, target, stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, error);
+    if (error) return QF_MoveFailed;
+    stdfs::remove_all(source, error);
+    return error ? QF_MoveFailed : NoError;
+}
+
+host_error FileSystem::Copy(const Location& from, const Location& to) const
+{
+    if (from.IsEmpty() || to.IsEmpty()) return QF_BadLocation;
+    const stdfs::path source(path_of(from));
+    std::error_code error;
+    if (!stdfs::exists(source, error)) return QF_FileNotFound;
+    stdfs::copy(source, stdfs::path(path_of(to)),
+                stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, error);
+    return error ? QF_CreationError : NoError;
+}
+
+namespace {
+FileSystem the_file_system;
+}
+FileSystem& fileSystem = the_file_system;
+
+} // namespace QF
+
+namespace sim::fs {
+
+void set_special_location(std::int32_t which, const std::string& path) { state().special[which] = path; }
+void fail_delete_of(const std::string& name) { state().failing_deletes.insert(name); }
+int init_depth() noexcept { return state().depth; }
+
+void reset() noexcept
+{
+    state().special.clear();
+    state().failing_deletes.clear();
+    state().depth = 0;
+}
+
+} // namespace sim::fs
+
+namespace sim::faults {
+
+void fail_fs_init(std::int32_t code, std::size_t fromCall) noexcept { state().init_fault.set(code, fromCall); }
+void fail_fs_end(std::int32_t code, std::size_t fromCall) noexcept { state().end_fault.set(code, fromCall); }
+
+void reset() noexcept
+{
+    state().init_fault = Fault{};
+    state().end_fault = Fault{};
+}
+
+} // namespace sim::faults

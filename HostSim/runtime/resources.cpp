@@ -1,0 +1,112 @@
+// The resource library of the stand-in runtime. A loaded module hands over
+// its resource table through the function named by QH::ModuleResourceSymbol;
+// the bytes stay in the module and are read in place, every read bounded by
+// the resource's size.
+#include "resources.hpp"
+
+#include "diagnostics.hpp"
+#include "sim/control.hpp"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct ResourceState {
+    std::map<void*, const QH::ModuleResourceTable*> registered;
+    std::map<QH::Module, const QH::ModuleResourceTable*> open;
+    QH::Module next = 1;
+};
+
+ResourceState& state() noexcept
+{
+    static ResourceState s;
+    return s;
+}
+
+const QH::ModuleResourceTable* table_of(QH::Module module) noexcept
+{
+    const auto it = state().open.find(module);
+    return it == state().open.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+namespace QH {
+
+std::span<const unsigned char> GetResource(Module module, std::uint32_t type, std::int32_t id)
+{
+    const ModuleResourceTable* table = table_of(module);
+    if (table == nullptr || table->entries == nullptr) return {};
+    for (std::uint32_t i = 0; i < table->count; ++i) {
+        const ModuleResource& entry = table->entries[i];
+        if (entry.type == type && entry.id == id) {
+            if (entry.data == nullptr) return {};
+            return {entry.data, entry.size};
+        }
+    }
+    return {};
+}
+
+} // namespace QH
+
+host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t resId, std::int32_t index, QH::Module module)
+{
+    if (text == nullptr) return APIERR_BADPARS;
+    text->Clear();
+    const std::span<const unsigned char> list = QH::GetResource(module, QH::StringList, resId);
+    if (list.empty()) return APIERR_BADID;
+    if (index < 1) return APIERR_BADINDEX;
+    // Items are NUL-terminated UTF-8 texts one after the other; a last item
+    // without its NUL ends at the end of the resource.
+    std::size_t at = 0;
+    for (std::int32_t item = 1; at < list.size(); ++item) {
+        const void* nul = std::memchr(list.data() + at, 0, list.size() - at);
+        const std::size_t end = nul == nullptr ? list.size() : static_cast<std::size_t>(
+                                                                   static_cast<const unsigned char*>(nul) - list.data());
+        if (item == index) {
+            *text = QZ::UniString(std::string_view(reinterpret_cast<const char*>(list.data() + at), end - at), CC_UTF8);
+            return NoError;
+        }
+        at = end + 1;
+    }
+    return APIERR_BADINDEX;
+}
+
+QH::Module QHInitModuleImageCache(void* moduleHandle)
+{
+    ResourceState& s = state();
+    const QH::ModuleResourceTable* table = nullptr;
+    if (const auto it = s.registered.find(moduleHandle); it != s.registered.end()) {
+        table = it->second;
+    } else if (moduleHandle != nullptr) {
+        void* symbol = dlsym(moduleHandle, QH::ModuleResourceSymbol);
+        if (symbol != nullptr) table = reinterpret_cast<QH::ModuleResourceFunction>(symbol)();
+    }
+    if (table == nullptr) {
+        QJPrintf("QHInitModuleImageCache: the module has no resource table \"%s\"", QH::ModuleResourceSymbol);
+        return QH::NoModule;
+    }
+    const QH::Module module = s.next++;
+    s.open[module] = table;
+    return module;
+}
+
+void QHRemoveModuleImageCache(QH::Module module) { state().open.erase(module); }
+
+namespace sim::resources {
+
+void register_module(void* handle, const QH::ModuleResourceTable* table)
+{
+    if (table == nullptr) {
+        state().registered.erase(handle);
+    } else {
+        state().registered[handle] = table;
+    }
+}
+
+std::size_t open_modules() noexcept { return state().open.size(); }
+
+} // namespace sim::resources
