@@ -1,38 +1,23 @@
 #include "plugin_stand_in.hpp"
 
 #include "Quorvik.hpp"
+#include "fake_host.hpp"
 #include "host_table.hpp"
 #include "platform.hpp"
 #include "uni_string.hpp"
-
-#include <array>
-#include <cstdarg>
 
 namespace {
 
 struct state {
     std::string plugin_file;
     bool norwegian = false;
-    std::vector<std::string> reports;
     std::vector<std::string> opened;
-    std::array<void*, host_build::function_table_entries> table{};
 };
 
 state& current()
 {
     static state value;
     return value;
-}
-
-// The plug-in hands every report as the format "%s" and one text.
-host_error record_report(void*, std::int32_t, const QZ::UniString* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const char* text = va_arg(args, const char*);
-    va_end(args);
-    current().reports.emplace_back(text != nullptr ? text : "");
-    return NoError;
 }
 
 } // namespace
@@ -42,18 +27,14 @@ namespace stand_in {
 void set_plugin_file(const std::string& path) { current().plugin_file = path; }
 void set_norwegian(bool norwegian) { current().norwegian = norwegian; }
 
-void install_host_table()
-{
-    current().table[static_cast<std::size_t>(host_slot::report_write)] = reinterpret_cast<void*>(&record_report);
-    host_table::set(current().table.data());
-}
+void install_host_table() { host_table::set(fake_host::reset_table()); }
 
-const std::vector<std::string>& reports() { return current().reports; }
+const std::vector<std::string>& reports() { return fake_host::host().reports; }
 const std::vector<std::string>& opened() { return current().opened; }
 
 void clear_records()
 {
-    current().reports.clear();
+    fake_host::host().reports.clear();
     current().opened.clear();
 }
 

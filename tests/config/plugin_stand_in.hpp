@@ -1,6 +1,7 @@
 // Test stand-in for the plug-in's module: the file name of the plug-in file
 // (from which the plug-in finds the files next to it), the system opener and
-// the host language, plus a host function table that records reports.
+// the host language; the host function table is the fake host's, which
+// records reports.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@ namespace stand_in {
 // The plug-in file's path; empty: the module is not known.
 void set_plugin_file(const std::string& path);
 void set_norwegian(bool norwegian);
-// Installs a host table whose report call records each message.
+// Installs a fresh fake host table.
 void install_host_table();
 const std::vector<std::string>& reports();
 // Targets handed to the system opener, in UTF-8.

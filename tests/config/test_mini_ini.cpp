@@ -4,8 +4,11 @@
 
 #include "mini_ini.hpp"
 
+#include "error_codes.hpp"
+
 #include <array>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,8 @@ struct scan_case {
     std::string content;
     entry_list expected;
 };
+
+void PrintTo(const scan_case& c, std::ostream* out) { *out << c.name; }
 
 const std::string key255(255, 'k');
 const std::string value1791(1791, 'v');
@@ -111,6 +116,8 @@ struct read_failure_case {
     std::string expected;       // the whole message, or its start when it ends in a host error
     bool host_error;
 };
+
+void PrintTo(const read_failure_case& c, std::ostream* out) { *out << c.name; }
 
 const read_failure_case read_failures[] = {
     {"empty_file", "", 4096, nullptr,

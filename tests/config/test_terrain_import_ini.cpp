@@ -6,6 +6,7 @@
 
 #include "memory.hpp"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -132,6 +133,8 @@ struct value_case {
     int (*field)(const terrain_import_ini&);
     int expected;
 };
+
+void PrintTo(const value_case& c, std::ostream* out) { *out << c.name; }
 
 const value_case value_cases[] = {
     {"include_of_5_is_on", "[include_roads=5]", [](const terrain_import_ini& s) { return int(s.ini_import[2]); }, 1},
