@@ -3,8 +3,14 @@
 #include "Quorvik.hpp"
 #include "fake_host.hpp"
 #include "host_table.hpp"
+#include "module_lifecycle.hpp"
 #include "platform.hpp"
+#include "resources.hpp"
+#include "sim/control.hpp"
 #include "uni_string.hpp"
+
+// The table of the embedded resources, linked into the test.
+extern "C" const QH::ModuleResourceTable* StrucoraModuleResources();
 
 namespace {
 
@@ -26,6 +32,17 @@ namespace stand_in {
 
 void set_plugin_file(const std::string& path) { current().plugin_file = path; }
 void set_norwegian(bool norwegian) { current().norwegian = norwegian; }
+
+void load_resources()
+{
+    static int handle = 0;
+    static const bool loaded = [] {
+        sim::resources::register_module(&handle, StrucoraModuleResources());
+        module_lifecycle::loaded(&handle);
+        return true;
+    }();
+    (void)loaded;
+}
 
 void install_host_table() { host_table::set(fake_host::reset_table()); }
 

@@ -12,6 +12,9 @@ namespace stand_in {
 // The plug-in file's path; empty: the module is not known.
 void set_plugin_file(const std::string& path);
 void set_norwegian(bool norwegian);
+// Opens the image cache of the plug-in's embedded resources (once), so that
+// its dialogs can be shown.
+void load_resources();
 // Installs a fresh fake host table.
 void install_host_table();
 const std::vector<std::string>& reports();
