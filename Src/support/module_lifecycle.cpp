@@ -1,6 +1,7 @@
 #include "module_lifecycle.hpp"
 
 #include "host_calls.hpp"
+#include "readers/3ds/chunk_names_3ds.hpp"
 #include "resources.hpp"
 
 namespace {
@@ -18,10 +19,16 @@ namespace module_lifecycle {
 void loaded(void* moduleHandle)
 {
     resource_module() = QHInitModuleImageCache(moduleHandle);
+    try {
+        init_chunk_name_table();
+    } catch (...) {
+        // Without the table the 3DS trace names no chunk; loading goes on.
+    }
 }
 
 void unloading()
 {
+    free_chunk_name_table();
     QHRemoveModuleImageCache(resource_module());
     resource_module() = QH::NoModule;
 }

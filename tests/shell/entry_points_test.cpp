@@ -14,10 +14,23 @@ namespace {
 
 using fake_host::host;
 
+// Dialogs that the commands open without an answer waiting: the driver hands
+// the message here and the dialog answers 0 at once.
+std::vector<std::string>& unanswered()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void record_unanswered(const std::string& message) { unanswered().push_back(message); }
+
 class EntryPoints : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        sim::dialogs::reset();
+        sim::dialogs::set_fatal_handler(record_unanswered);
+        unanswered().clear();
         sim::platform::set_utf8_code_page_valid(true);
         sim::platform::set_code_pages({850, 437});
         GetExportedFuncAddrs(&exports_);
@@ -141,6 +154,16 @@ TEST_F(EntryPoints, UnknownMenuIdOnlyReports)
 
 TEST_F(EntryPoints, EitherLanguageSetReachesTheCommands)
 {
+    // What each command shows first in a test program, which has no files
+    // beside it: the link and settings commands report the missing file, the
+    // About command opens its dialog of the host language (English here).
+    const std::pair<std::uint16_t, const char*> cases[] = {
+        {32501, "Error point: QUORVIK / MenuWebsiteLogin() / t_url->init() / "},
+        {32503, "Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->init() / "},
+        {32504, "Error point: QUORVIK / MenuHelpOpen() / t_url->init() / "},
+        {32505, "Error point: QUORVIK / MenuSupportOpen() / t_url->init() / "},
+        {32506, "dialog 32504"},
+    };
     start();
     // The About command shows its dialog (English, as the host is): one OK
     // for each of its two picks. The other commands find no link or
@@ -151,18 +174,45 @@ TEST_F(EntryPoints, EitherLanguageSetReachesTheCommands)
         R"([{"dialog": 32504, "do": [{"click": 1}]}, {"dialog": 32504, "do": [{"click": 1}]}])", error))
         << error;
     const auto before = sim::memory::counts();
-    for (std::uint16_t id = 32501; id <= 32506; ++id) {
-        for (const std::uint16_t pick : {id, std::uint16_t(id + 20)}) {
+    for (const auto& [english, expected] : cases) {
+        for (const std::uint16_t pick : {english, std::uint16_t(english + 20)}) {
             SCOPED_TRACE(pick);
             host().reports.clear();
+            unanswered().clear();
+            sim::dialogs::reset();
+            sim::dialogs::set_fatal_handler(record_unanswered);
             EXPECT_EQ(fake_host::pick(pick), NoError);
-            for (const std::string& report : host().reports)
-                EXPECT_EQ(report.find("unknown code"), std::string::npos);
+            std::string first = host().reports.empty() ? "" : host().reports.front();
+            if (first.empty() && !sim::dialogs::shown().empty())
+                first = "dialog " + std::to_string(sim::dialogs::shown().front());
+            EXPECT_EQ(first.substr(0, std::string(expected).size()), expected);
         }
     }
     EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
     EXPECT_EQ(sim::memory::counts().live_handles, before.live_handles);
     EXPECT_EQ(sim::dialogs::leftover_message(), "");
+}
+
+TEST_F(EntryPoints, FileSystemStartOrEndFailingIsFatal)
+{
+    start();
+    // QF::Init failing: the report, APIERR_GENERAL, no command and no code-page change.
+    sim::faults::fail_fs_init(APIERR_GENERAL);
+    sim::platform::reset();
+    sim::platform::set_code_pages({1252, 850});
+    const auto sets_before = sim::platform::code_page_sets();
+    EXPECT_EQ(fake_host::pick(32507), APIERR_GENERAL);
+    EXPECT_EQ(host().reports, std::vector<std::string>{"Fatal Error point: QF::Init()"});
+    EXPECT_EQ(sim::platform::code_page_sets().size(), sets_before.size());
+    sim::faults::reset();
+
+    // QF::End failing: the command ran, then the same report.
+    host().reports.clear();
+    sim::faults::fail_fs_end(APIERR_GENERAL);
+    EXPECT_EQ(fake_host::pick(32507), APIERR_GENERAL);
+    EXPECT_EQ(host().reports, (std::vector<std::string>{"Quorvik / MenuCommandHandler# unknown code???",
+                                                       "Fatal Error point: QF::Init()"}));
+    sim::faults::reset();
 }
 
 TEST_F(EntryPoints, FreeDataForgetsTheToken)

@@ -1,0 +1,129 @@
+// The 3DS reader on a large generated model, beside one plain pass over the
+// same bytes: the reader's cost per byte against the floor of touching them.
+#include "../tests/support/chunk_writer_3ds.hpp"
+#include "readers/3ds/chunk_ids_3ds.hpp"
+#include "readers/3ds/chunk_names_3ds.hpp"
+#include "readers/3ds/reader_3ds.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace id = chunk_id_3ds;
+
+constexpr int mesh_count = 8;
+constexpr int vertices_per_mesh = 65535;
+constexpr int faces_per_mesh = 62500;   // 500,000 triangles in all
+constexpr int material_count = 8;
+
+std::string material_name(int i)
+{
+    return "Material " + std::to_string(i);
+}
+
+// Eight materials with colours, percentages and a texture map; eight meshes
+// of 65,535 vertices on a grid, with texture coordinates and two material
+// groups each.
+QZ::HostVector<std::uint8_t> large_model()
+{
+    chunk_writer_3ds w;
+    w.begin(0x4D4D).begin(id::mdata);
+    for (int m = 0; m < material_count; ++m) {
+        w.begin(id::mat_entry).chunk_name(id::mat_name, material_name(m));
+        w.begin(id::mat_ambient).chunk_rgb_bytes(id::color_24, 40, 40, 40).end();
+        w.begin(id::mat_diffuse).chunk_rgb_floats(id::color_f, 0.8f, 0.5f, 0.2f).end();
+        w.begin(id::mat_specular).chunk_rgb_bytes(id::lin_color_24, 255, 255, 255).end();
+        w.begin(id::mat_transparency).chunk_u16(id::int_percentage, 10).end();
+        w.begin(id::mat_texmap).chunk_name(id::mat_mapname, "texture_" + std::to_string(m) + ".jpg");
+        w.chunk_f32(id::mat_map_uscale, 1.0f).chunk_f32(id::mat_map_vscale, 1.0f).end();
+        w.end();
+    }
+    for (int k = 0; k < mesh_count; ++k) {
+        w.begin(id::named_object).name("mesh " + std::to_string(k)).begin(id::tri_object);
+        w.begin(id::point_array).u16(vertices_per_mesh);
+        for (int v = 0; v < vertices_per_mesh; ++v) {
+            w.f32(static_cast<float>(v % 256)).f32(static_cast<float>(v / 256)).f32(static_cast<float>(k));
+        }
+        w.end();
+        w.begin(id::face_array).u16(faces_per_mesh);
+        for (int f = 0; f < faces_per_mesh; ++f) {
+            const auto a = static_cast<std::uint16_t>(f / 2 + (f / 2) / 255);
+            w.u16(a).u16(static_cast<std::uint16_t>(a + 1)).u16(static_cast<std::uint16_t>(a + 256)).u16(7);
+        }
+        for (int g = 0; g < 2; ++g) {
+            w.begin(id::msh_mat_group).name(material_name((2 * k + g) % material_count)).u16(faces_per_mesh / 2);
+            for (int f = g; f < faces_per_mesh; f += 2) w.u16(static_cast<std::uint16_t>(f));
+            w.end();
+        }
+        w.end();
+        w.begin(id::tex_verts).u16(vertices_per_mesh);
+        for (int v = 0; v < vertices_per_mesh; ++v) w.f32(static_cast<float>(v % 256) / 255.0f).f32(0.5f);
+        w.end();
+        w.end().end();
+    }
+    w.end().end();
+    return std::move(w.bytes);
+}
+
+const QZ::HostVector<std::uint8_t>& model_bytes()
+{
+    static const QZ::HostVector<std::uint8_t> bytes = large_model();
+    return bytes;
+}
+
+void BM_read_3ds_model(benchmark::State& state)
+{
+    const auto& bytes = model_bytes();
+    const auto trace_path = std::filesystem::temp_directory_path() / "bench_read_3ds_trace.txt";
+    std::ofstream trace(trace_path, std::ios::trunc);
+    for (auto _ : state) {
+        model_3ds model;
+        const bool ok = read_3ds_model(model, bytes, trace);
+        if (!ok || model.meshes.size() != mesh_count) state.SkipWithError("the model was not read whole");
+        benchmark::DoNotOptimize(model.meshes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    trace.close();
+    std::filesystem::remove(trace_path);
+}
+
+// The floor: every byte loaded once, eight at a time, and folded into a sum.
+void BM_one_pass_over_bytes(benchmark::State& state)
+{
+    const auto& bytes = model_bytes();
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 8);
+            sum += word;
+        }
+        for (; i < bytes.size(); ++i) sum += bytes[i];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+
+BENCHMARK(BM_read_3ds_model)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_one_pass_over_bytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    init_chunk_name_table();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    free_chunk_name_table();
+    return 0;
+}

@@ -1,0 +1,581 @@
+// The 3DS model reader: the walk of the chunk tree, its bounds, and the
+// records it builds.
+#include "reader_3ds_fixture.hpp"
+
+#include "readers/3ds/model_3ds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace fixture_3ds;
+
+// One input, the answer it must give, and what the model must hold.
+struct model_case {
+    const char* label;
+    QZ::HostVector<std::uint8_t> (*build)();
+    bool ok;
+    std::size_t materials;
+    std::size_t meshes;
+    void (*check)(const read_result&) = nullptr;
+};
+
+void run_cases(std::initializer_list<model_case> cases)
+{
+    for (const model_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const read_result r = read(c.build());
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.model.materials.size(), c.materials);
+        EXPECT_EQ(r.model.meshes.size(), c.meshes);
+        if (c.check != nullptr) c.check(r);
+    }
+}
+
+QZ::HostVector<std::uint8_t> bytes_of(std::string_view text)
+{
+    return QZ::HostVector<std::uint8_t>(text.begin(), text.end());
+}
+
+// Two materials and a mesh of three vertices, the last vertex ending on the
+// last byte of the buffer.
+QZ::HostVector<std::uint8_t> two_materials_two_meshes()
+{
+    return model_file([](chunk_writer_3ds& w) {
+        write_material(w, "Brick");
+        write_material(w, "Glass");
+        write_object(w, "first", [](chunk_writer_3ds& o) {
+            write_vertices(o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+            begin_faces(o, {{0, 1, 2, 7, 0}});
+            write_group(o, "Glass", {0});
+            o.end();
+        });
+        write_object(w, "second", [](chunk_writer_3ds& o) {
+            write_vertices(o, {{5, 5, 5}, {6, 5, 5}, {5, 6, 7.5f}});
+        });
+    });
+}
+
+TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
+{
+    run_cases({
+        {"empty buffer", [] { return QZ::HostVector<std::uint8_t>(); }, true, 0, 0,
+            [](const read_result& r) { EXPECT_EQ(r.trace, ""); }},
+        {"five bytes", [] { return QZ::HostVector<std::uint8_t>{0x4D, 0x4D, 0x10, 0x00, 0x00}; }, true, 0, 0,
+            [](const read_result& r) { EXPECT_EQ(r.trace, ""); }},
+        {"a DXF drawing", [] { return bytes_of("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n"); }, true, 0, 0,
+            [](const read_result& r) { EXPECT_LE(count_lines(r.trace), 2u); }},
+        {"first chunk neither main nor editor",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::version).u32(3);
+                write_material(w, "Brick");
+                w.end();
+                return std::move(w.bytes);
+            },
+            true, 0, 0},
+        {"main chunk whose length is below 6", [] { return QZ::HostVector<std::uint8_t>{0x4D, 0x4D, 5, 0, 0, 0, 0, 0}; },
+            true, 0, 0, [](const read_result& r) { EXPECT_EQ(r.trace, ""); }},
+        {"editor chunk as the first chunk",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::mdata);
+                write_material(w, "Brick");
+                w.end();
+                return std::move(w.bytes);
+            },
+            true, 1, 0},
+        {"a whole model, its last vertex on the last byte", two_materials_two_meshes, true, 2, 2},
+        {"cut inside the last vertex",
+            [] {
+                auto bytes = two_materials_two_meshes();
+                bytes.pop_back();
+                return bytes;
+            },
+            false, 2, 1,
+            [](const read_result& r) {
+                EXPECT_EQ(text_of(r.model.materials[1].name), "Glass");
+                EXPECT_EQ(r.model.meshes[0].vertices.size(), 3u);
+                EXPECT_EQ(r.model.meshes[0].faces[0].material, 1);
+            }},
+        {"cut inside the vertex count",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "Brick");
+                    w.begin(id::named_object).name("cut").begin(id::tri_object).begin(id::point_array).u8(3);
+                    w.end().end().end();
+                });
+            },
+            false, 1, 0},
+        {"child of length 5 ends its parent's walk",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "A");
+                    w.begin(id::version).u32(3).end_with_length(5);
+                    write_material(w, "B");
+                });
+            },
+            true, 1, 0},
+        {"child whose end would pass 2^32 - 1 is not read",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "A");
+                    w.begin(id::mat_entry).end_with_length(0xFFFFFFF0u);
+                    write_material(w, "B");
+                });
+            },
+            true, 1, 0,
+            [](const read_result& r) { EXPECT_EQ(r.trace.find("Chunk size: 4294967280"), std::string::npos); }},
+        {"child header cut by its parent's end",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::mdata);
+                write_material(w, "A");
+                const auto editor_length = static_cast<std::uint32_t>(w.bytes.size() + 5);
+                write_material(w, "B");
+                w.end_with_length(editor_length);
+                return std::move(w.bytes);
+            },
+            true, 1, 0,
+            [](const read_result& r) { EXPECT_EQ(count_lines(r.trace), 3u * 2 + 1); }},
+        {"child reaching past its parent's end is read, its siblings are not",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::mdata);
+                w.begin(id::mat_entry).chunk_name(id::mat_name, "A");
+                const auto editor_length = static_cast<std::uint32_t>(w.bytes.size() - 2);
+                w.end();
+                write_material(w, "B");
+                w.end_with_length(editor_length);
+                return std::move(w.bytes);
+            },
+            true, 1, 0},
+        {"chunk reaching past the end of the buffer has its children read",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::m3d_magic).begin(id::mdata);
+                write_material(w, "A");
+                write_material(w, "B");
+                w.end_with_length(0x7FFFFFFF).end_with_length(0x7FFFFFFF);
+                return std::move(w.bytes);
+            },
+            true, 2, 0},
+        {"a value of such a chunk's child past the end",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::m3d_magic).begin(id::mdata);
+                write_material(w, "A");
+                w.begin(id::mat_entry).begin(id::mat_name).u8('B');   // no zero before the end
+                w.end_with_length(100).end_with_length(100).end_with_length(0x7FFFFFFF).end_with_length(0x7FFFFFFF);
+                return std::move(w.bytes);
+            },
+            false, 1, 0},
+        {"chunks that are not interpreted are skipped whole",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::m3d_magic).chunk_u16(id::version, 3).begin(id::mdata);
+                w.begin(id::version).name("ignored").end();
+                write_object(w, "box", [](chunk_writer_3ds& o) {
+                    o.begin(id::mesh_matrix);
+                    for (int i = 0; i < 12; ++i) o.f32(1.0f);
+                    o.end();
+                    write_vertices(o, {{1, 2, 3}});
+                    o.begin(id::smooth_group).u32(1).end();
+                });
+                // Only the editor's material entries are read, not the main chunk's.
+                write_material(w, "not here");
+                w.end();
+                w.begin(id::mat_entry).chunk_name(id::mat_name, "outside").end();
+                w.begin(id::kfdata).chunk_u16(id::version, 5).end();
+                w.end();
+                return std::move(w.bytes);
+            },
+            true, 1, 1,
+            [](const read_result& r) {
+                EXPECT_EQ(text_of(r.model.materials[0].name), "not here");
+                EXPECT_EQ(r.model.meshes[0].vertices.size(), 1u);
+                EXPECT_NE(r.trace.find("Chunk ID: b000 (CHUNK_KFDATA)"), std::string::npos);
+            }},
+    });
+}
+
+// `count` material entries without a name, then a mesh whose group names
+// the last of them.
+QZ::HostVector<std::uint8_t> many_unnamed_materials(int count)
+{
+    return model_file([=](chunk_writer_3ds& w) {
+        for (int i = 0; i < count; ++i) w.begin(id::mat_entry).end();
+        write_object(w, "wall", [](chunk_writer_3ds& o) {
+            begin_faces(o, {{0, 1, 2, 0, 0}});
+            write_group(o, "", {0});
+            o.end();
+        });
+    });
+}
+
+TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
+{
+    run_cases({
+        {"a group naming a later material",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "Brick");
+                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}});
+                        write_group(o, "Glass", {0});
+                        o.end();
+                    });
+                    write_material(w, "Glass");
+                });
+            },
+            false, 1, 0},
+        {"a group with no material read at all",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}});
+                        write_group(o, "", {0});
+                        o.end();
+                    });
+                });
+            },
+            false, 0, 0},
+        {"a group naming a face out of range",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "Brick");
+                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}, {0, 2, 3, 0, 0}});
+                        write_group(o, "Brick", {1, 2});
+                        o.end();
+                    });
+                });
+            },
+            false, 1, 0},
+        {"a group whose name is a prefix of a material's",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "Brick");
+                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}});
+                        write_group(o, "Bri", {0});
+                        o.end();
+                    });
+                });
+            },
+            false, 1, 0},
+        {"a group naming material 65535, the last a face can hold",
+            [] { return many_unnamed_materials(65536); }, true, 65536, 1,
+            [](const read_result& r) { EXPECT_EQ(r.model.meshes[0].faces[0].material, 65535); }},
+        {"a group naming material 65536, beyond a face's 16 bits",
+            [] { return many_unnamed_materials(65537); }, false, 65537, 0},
+        {"equal names: the later material; unnamed faces keep 0; the last group wins",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_material(w, "Brick");
+                    write_material(w, "Stone");
+                    write_material(w, "Brick");
+                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}, {0, 2, 3, 0, 0}, {3, 2, 1, 0, 0}});
+                        write_group(o, "Brick", {1, 2});
+                        write_group(o, "Stone", {2});
+                        o.end();
+                    });
+                });
+            },
+            true, 3, 1,
+            [](const read_result& r) {
+                const auto& faces = r.model.meshes[0].faces;
+                EXPECT_EQ(faces[0].material, 0);
+                EXPECT_EQ(faces[1].material, 2);
+                EXPECT_EQ(faces[2].material, 1);
+            }},
+    });
+}
+
+TEST_F(Reader3ds, MeshesTakeTheirListsInFileOrder)
+{
+    run_cases({
+        {"a triangle object without children",
+            [] { return model_file([](chunk_writer_3ds& w) { write_object(w, "empty", [](chunk_writer_3ds&) {}); }); },
+            true, 0, 1,
+            [](const read_result& r) {
+                const mesh_3ds& mesh = r.model.meshes[0];
+                EXPECT_TRUE(mesh.vertices.empty());
+                EXPECT_TRUE(mesh.faces.empty());
+                EXPECT_TRUE(mesh.tex_coords.empty());
+            }},
+        {"two vertex lists, faces out of range, texture coordinates",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    write_object(w, "box", [](chunk_writer_3ds& o) {
+                        write_vertices(o, {{1, 2, 3}, {4, 5, 6}});
+                        write_vertices(o, {{-1.5f, 0.25f, 1e6f}});
+                        begin_faces(o, {{0, 1, 2, 3, 0}, {9, 65535, 0, 0x8000, 0}});
+                        o.end();
+                        o.begin(id::tex_verts).u16(2).f32(0.5f).f32(1).f32(0).f32(-2).end();
+                    });
+                });
+            },
+            true, 0, 1,
+            [](const read_result& r) {
+                const mesh_3ds& mesh = r.model.meshes[0];
+                ASSERT_EQ(mesh.vertices.size(), 3u);
+                EXPECT_EQ(mesh.vertices[1].y, 5.0f);
+                EXPECT_EQ(mesh.vertices[2].x, -1.5f);
+                EXPECT_EQ(mesh.vertices[2].z, 1e6f);
+                ASSERT_EQ(mesh.faces.size(), 2u);
+                EXPECT_EQ(mesh.faces[0].flags, 3);
+                EXPECT_EQ(mesh.faces[1].a, 9);
+                EXPECT_EQ(mesh.faces[1].b, 65535);
+                EXPECT_EQ(mesh.faces[1].flags, 0x8000);
+                ASSERT_EQ(mesh.tex_coords.size(), 2u);
+                EXPECT_EQ(mesh.tex_coords[0].u, 0.5f);
+                EXPECT_EQ(mesh.tex_coords[1].v, -2.0f);
+            }},
+        {"a named object with two triangle objects",
+            [] {
+                return model_file([](chunk_writer_3ds& w) {
+                    w.begin(id::named_object).name("pair");
+                    w.begin(id::tri_object);
+                    write_vertices(w, {{1, 1, 1}});
+                    w.end();
+                    w.begin(id::tri_object);
+                    write_vertices(w, {{2, 2, 2}, {3, 3, 3}});
+                    w.end();
+                    w.end();
+                });
+            },
+            true, 0, 2,
+            [](const read_result& r) {
+                EXPECT_EQ(r.model.meshes[0].vertices.size(), 1u);
+                EXPECT_EQ(r.model.meshes[1].vertices.size(), 2u);
+            }},
+        {"a named object whose name runs to the end of the buffer",
+            [] {
+                chunk_writer_3ds w;
+                w.begin(id::mdata).begin(id::named_object).u8('x').end().end();
+                return std::move(w.bytes);
+            },
+            false, 0, 0},
+    });
+}
+
+// A material entry holding the chunks that `body` writes.
+template <class Body>
+QZ::HostVector<std::uint8_t> material_file(Body body)
+{
+    return model_file([&](chunk_writer_3ds& w) {
+        w.begin(id::mat_entry);
+        body(w);
+        w.end();
+    });
+}
+
+const material_3ds& only_material(const read_result& r)
+{
+    static const material_3ds none{};
+    return r.model.materials.empty() ? none : r.model.materials[0];
+}
+
+void expect_color(const color_3ds& color, float red, float green, float blue)
+{
+    EXPECT_EQ(color.red, red);
+    EXPECT_EQ(color.green, green);
+    EXPECT_EQ(color.blue, blue);
+}
+
+TEST_F(Reader3ds, ColoursPreferLinearOnesAndTheLastOfAKind)
+{
+    run_cases({
+        {"linear bytes before plain bytes keep the linear colour",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_ambient).chunk_rgb_bytes(id::lin_color_24, 255, 0, 51)
+                        .chunk_rgb_bytes(id::color_24, 10, 20, 30).end();
+                });
+            },
+            true, 1, 0, [](const read_result& r) { expect_color(only_material(r).ambient, 1.0f, 0.0f, 51.0f / 255.0f); }},
+        {"plain bytes then linear bytes take the linear colour",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_diffuse).chunk_rgb_bytes(id::color_24, 10, 20, 30)
+                        .chunk_rgb_bytes(id::lin_color_24, 0, 255, 0).end();
+                });
+            },
+            true, 1, 0, [](const read_result& r) { expect_color(only_material(r).diffuse, 0.0f, 1.0f, 0.0f); }},
+        {"linear floats win over plain floats after them",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_specular).chunk_rgb_floats(id::lin_color_f, 0.5f, 2.0f, -1.0f)
+                        .chunk_rgb_floats(id::color_f, 9, 9, 9).end();
+                });
+            },
+            true, 1, 0, [](const read_result& r) { expect_color(only_material(r).specular, 0.5f, 2.0f, -1.0f); }},
+        {"among plain colours the last wins",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_ambient).chunk_rgb_floats(id::color_f, 0.5f, 0.5f, 0.5f)
+                        .chunk_rgb_bytes(id::color_24, 0, 0, 255).end();
+                });
+            },
+            true, 1, 0, [](const read_result& r) { expect_color(only_material(r).ambient, 0.0f, 0.0f, 1.0f); }},
+        {"a colour chunk without colour children keeps the default",
+            [] { return material_file([](chunk_writer_3ds& w) { w.begin(id::mat_ambient).end(); }); },
+            true, 1, 0, [](const read_result& r) { expect_color(only_material(r).ambient, 0.0f, 0.0f, 0.0f); }},
+        {"a colour cut short breaks the read and drops the material",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_ambient).begin(id::color_f).f32(1).f32(1).end_with_length(18).end_with_length(24);
+                });
+            },
+            false, 0, 0},
+    });
+}
+
+TEST_F(Reader3ds, PercentagesHaveTwoScales)
+{
+    run_cases({
+        {"integer 50 gives 0.5; float 50 gives 50; float 0.25 falloff",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_shin2pct).chunk_u16(id::int_percentage, 50).end();
+                    w.begin(id::mat_transparency).chunk_f32(id::float_percentage, 50.0f).end();
+                    w.begin(id::mat_xpfall).chunk_f32(id::float_percentage, 0.25f).end();
+                });
+            },
+            true, 1, 0,
+            [](const read_result& r) {
+                EXPECT_EQ(only_material(r).shininess_strength, 0.5f);
+                EXPECT_EQ(only_material(r).transparency, 50.0f);
+                EXPECT_EQ(only_material(r).transparency_falloff, 0.25f);
+            }},
+        {"the last percentage child wins; none keeps 0",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_transparency).chunk_f32(id::float_percentage, 80.0f)
+                        .chunk_u16(id::int_percentage, 30).end();
+                    w.begin(id::mat_shin2pct).end();
+                });
+            },
+            true, 1, 0,
+            [](const read_result& r) {
+                EXPECT_EQ(only_material(r).transparency, 30.0f / 100.0f);
+                EXPECT_EQ(only_material(r).shininess_strength, 0.0f);
+            }},
+        {"a percentage cut short",
+            [] {
+                return material_file([](chunk_writer_3ds& w) {
+                    w.begin(id::mat_transparency).begin(id::int_percentage).u8(1).end_with_length(8).end_with_length(14);
+                });
+            },
+            false, 0, 0},
+    });
+}
+
+TEST_F(Reader3ds, MaterialFieldsComeFromTheirChunks)
+{
+    const read_result r = read(material_file([](chunk_writer_3ds& w) {
+        w.chunk_name(id::mat_name, "Roof tiles");
+        w.begin(id::mat_self_illum).end();
+        w.begin(id::mat_texmap);
+        w.chunk_u16(id::int_percentage, 100);
+        w.chunk_name(id::mat_mapname, "roof.JPG");
+        w.chunk_f32(id::mat_map_uscale, 2.5f);
+        w.chunk_f32(id::mat_map_vscale, 0.5f);
+        w.chunk_f32(id::mat_map_ang, 45.0f);
+        w.end();
+    }));
+    ASSERT_TRUE(r.ok);
+    const material_3ds& m = only_material(r);
+    EXPECT_EQ(text_of(m.name), "Roof tiles");
+    EXPECT_TRUE(m.self_illum);
+    EXPECT_EQ(text_of(m.texture_map.map_name), "roof.JPG");
+    EXPECT_EQ(m.texture_map.u_scale, 2.5f);
+    EXPECT_EQ(m.texture_map.v_scale, 0.5f);
+    EXPECT_EQ(m.texture_map.angle, 45.0f);
+
+    const read_result plain = read(material_file([](chunk_writer_3ds&) {}));
+    ASSERT_TRUE(plain.ok);
+    const material_3ds& d = only_material(plain);
+    EXPECT_TRUE(d.name.empty());
+    EXPECT_FALSE(d.self_illum);
+    EXPECT_TRUE(d.texture_map.map_name.empty());
+    EXPECT_EQ(d.texture_map.u_scale, 0.0f);
+    EXPECT_EQ(d.transparency, 0.0f);
+}
+
+TEST_F(Reader3ds, EachListGrowsOnceToItsCount)
+{
+    const read_result r = read(model_file([](chunk_writer_3ds& w) {
+        write_object(w, "grid", [](chunk_writer_3ds& o) {
+            o.begin(id::point_array).u16(1000);
+            for (int i = 0; i < 1000; ++i) o.f32(static_cast<float>(i)).f32(0).f32(0);
+            o.end();
+        });
+    }));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.model.meshes.size(), 1u);
+    EXPECT_EQ(r.model.meshes[0].vertices.size(), 1000u);
+    EXPECT_EQ(r.model.meshes[0].vertices.capacity(), 1000u);
+    EXPECT_EQ(r.model.meshes[0].vertices[999].x, 999.0f);
+}
+
+TEST_F(Reader3ds, ACountBeyondTheBufferAllocatesNothingForIt)
+{
+    // One vertex, announced honestly or as 65535.
+    const auto file_with = [](std::uint16_t count) {
+        return model_file([=](chunk_writer_3ds& w) {
+            w.begin(id::named_object).name("liar").begin(id::tri_object);
+            w.begin(id::point_array).u16(count).f32(1).f32(2).f32(3).end();
+            w.end().end();
+        });
+    };
+    const auto requests_of = [](const QZ::HostVector<std::uint8_t>& bytes, read_result& r) {
+        const std::size_t before = sim::memory::counts().requests;
+        r = read(bytes);
+        return sim::memory::counts().requests - before;
+    };
+    read_result honest;
+    const std::size_t requests_honest = requests_of(file_with(1), honest);
+    read_result liar;
+    const std::size_t requests_liar = requests_of(file_with(65535), liar);
+    ASSERT_TRUE(honest.ok);
+    EXPECT_FALSE(liar.ok);
+    EXPECT_TRUE(liar.model.meshes.empty());
+    // The one vertex present is traced before the break.
+    EXPECT_NE(liar.trace.find("\n1 2 3\n"), std::string::npos);
+    // The honest read makes two more requests, the vertex list and the mesh
+    // list; the false count makes none.
+    EXPECT_EQ(requests_liar + 2, requests_honest);
+}
+
+TEST_F(Reader3ds, OutOfMemoryAnywhereAnswersFalseAndLeavesNothing)
+{
+    const auto bytes = two_materials_two_meshes();
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        sim::memory::fail_nth_request(n);
+        const read_result r = read(bytes);
+        sim::memory::fail_nth_request(0);
+        if (r.ok) {
+            EXPECT_EQ(r.model.meshes.size(), 2u);
+            break;
+        }
+        EXPECT_TRUE(r.trace.ends_with("Exception!\nstd::bad_alloc\n")) << r.trace;
+        ASSERT_LT(n, 1000u);
+    }
+}
+
+TEST(PointsEqual, ComparesExactly)
+{
+    EXPECT_TRUE(points_equal({1, 2, 3}, {1, 2, 3}));
+    EXPECT_FALSE(points_equal({1, 2, 3}, {1, 2, 3.0000005f}));
+    EXPECT_FALSE(points_equal({1, 2, 3}, {2, 2, 3}));
+    EXPECT_FALSE(points_equal({1, 2, 3}, {1, 3, 3}));
+    EXPECT_TRUE(points_equal({0.0f, 0, 0}, {-0.0f, 0, 0}));
+}
+
+} // namespace
