@@ -3,7 +3,7 @@
 #include "Quorvik.hpp"
 #include "fake_host.hpp"
 #include "host_table.hpp"
-#include "module_lifecycle.hpp"
+#include "host_calls.hpp"
 #include "platform.hpp"
 #include "resources.hpp"
 #include "sim/control.hpp"
@@ -18,6 +18,7 @@ struct state {
     std::string plugin_file;
     bool norwegian = false;
     std::vector<std::string> opened;
+    QH::Module resources = QH::NoModule;
 };
 
 state& current()
@@ -38,7 +39,7 @@ void load_resources()
     static int handle = 0;
     static const bool loaded = [] {
         sim::resources::register_module(&handle, StrucoraModuleResources());
-        module_lifecycle::loaded(&handle);
+        current().resources = QHInitModuleImageCache(&handle);
         return true;
     }();
     (void)loaded;
@@ -69,3 +70,4 @@ void open_with_system(std::u16string_view target)
 } // namespace platform
 
 bool host_language_is_norwegian() { return current().norwegian; }
+QH::Module host_resource_module_get() { return current().resources; }

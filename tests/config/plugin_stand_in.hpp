@@ -1,7 +1,7 @@
 // Test stand-in for the plug-in's module: the file name of the plug-in file
-// (from which the plug-in finds the files next to it), the system opener and
-// the host language; the host function table is the fake host's, which
-// records reports.
+// (from which the plug-in finds the files next to it), the system opener, the
+// host language and the resource module. The host function table is the
+// fake host's, which records reports.
 #pragma once
 
 #include <string>
