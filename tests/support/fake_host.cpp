@@ -54,6 +54,10 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
         static_cast<host_application_info*>(first)->language = QZ::UniString(host().language.c_str(), CC_UTF8);
         return NoError;
     }
+    if (code == host_request::SetupAttributeControl) {
+        host().attribute_controls.push_back(*static_cast<const host_attribute_control_record*>(first));
+        return NoError;
+    }
     return APIERR_NOTSUPPORTED;
 }
 

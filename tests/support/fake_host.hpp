@@ -33,6 +33,8 @@ struct state {
     std::map<host_slot, failure> failures;
     std::map<host_slot, int> calls;
     void* token_seen = nullptr;
+    // The 'SUCC' requests that made dialog items attribute choosers, in order.
+    std::vector<host_attribute_control_record> attribute_controls;
 };
 
 state& host();
