@@ -23,12 +23,11 @@ struct host_version_entry {
     plugin_run_outcome (*run)(HostSession&, const PluginModule&, std::span<const std::uint16_t>);
 };
 
-// The Norwegian builds run on a Norwegian host, the international one on an
-// English host.
+// Every host speaks English unless told otherwise (--language, host.json).
 constexpr std::array host_versions{
-    host_version_entry{24, QUORVIK_BUILD_24, "NOR", &v24::run_plugin},
+    host_version_entry{24, QUORVIK_BUILD_24, "ENG", &v24::run_plugin},
     host_version_entry{25, QUORVIK_BUILD_25, "ENG", &v25::run_plugin},
-    host_version_entry{26, QUORVIK_BUILD_26, "NOR", &v26::run_plugin},
+    host_version_entry{26, QUORVIK_BUILD_26, "ENG", &v26::run_plugin},
 };
 
 int refuse(const std::string& message)

@@ -56,8 +56,8 @@ TEST(SimRun, CallsTheEntryPointsAndServesTheFunctionsOfEachHost)
             "handler": true}])");
         EXPECT_EQ(p["menu"], menu);
 
-        // The international build's host runs in English, the others in Norwegian.
-        const std::string language = version == 25 ? "ENG" : "NOR";
+        // Every host runs in English unless told otherwise.
+        const std::string language = "ENG";
         const std::vector<std::string> reports = {
             "pick 32501 language " + language + " appl 0x00000000 before 0x00000000",
             "undoable 7 nested 0x81060386 runs 1",
