@@ -42,6 +42,25 @@ TEST(PluginRun, UnknownIdGivesOnlyTheUnknownCodeReport)
     }
 }
 
+TEST(PluginRun, EachHostLoadsOnlyItsOwnBuild)
+{
+    const std::pair<int, const char*> builds[] = {{24, QUORVIK_BUILD_24}, {25, QUORVIK_BUILD_25}, {26, QUORVIK_BUILD_26}};
+    for (const int host : {24, 25, 26}) {
+        for (const auto& [built_for, name] : builds) {
+            SCOPED_TRACE(std::to_string(host) + " loads " + name);
+            const ScratchFolder scratch;
+            const std::string folder = std::string(QUORVIK_DIST_DIR) + "/" + name;
+            const SimRun run = run_sim(scratch, on_host(host, {"--plugin", folder, "menu", "32507"}));
+            if (host == built_for) {
+                EXPECT_EQ(run.exit_code, 0) << run.err;
+            } else {
+                EXPECT_EQ(run.exit_code, 2);
+                EXPECT_NE(run.err.find("is built for host " + std::to_string(built_for)), std::string::npos) << run.err;
+            }
+        }
+    }
+}
+
 TEST(PluginRun, RegistersTheMenusOfTheHostLanguage)
 {
     struct Case {
