@@ -105,6 +105,21 @@ void BM_ReadDxf(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDxf)->Unit(benchmark::kMillisecond);
 
+// The same read with the freeing of the drawing left out of the time.
+void BM_ReadDxfWithoutFreeing(benchmark::State& state)
+{
+    const std::span<const std::uint8_t> bytes = drawingBytes();
+    for (auto _ : state) {
+        auto reader = QZ::make_host<SimpleDxf::Reader>();
+        if (!reader || !reader->read(bytes)) state.SkipWithError("the drawing was not read");
+        state.PauseTiming();
+        reader.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadDxfWithoutFreeing)->Unit(benchmark::kMillisecond);
+
 // The floor: one pass that looks at every byte once, finding the line ends.
 void BM_OnePassOverTheBytes(benchmark::State& state)
 {

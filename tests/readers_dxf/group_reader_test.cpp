@@ -2,6 +2,7 @@
 // full, the end of the buffer, and the number conversions of values.
 #include "dxf_test.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -255,8 +256,28 @@ TEST(DxfConversions, ToRealTakesTheLeadingDecimalNumber)
         {"12abc", 12.0}, {"abc", 0.0},    {"", 0.0},     {"inf", 0.0}, {"nan", 0.0},    {"0x10", 0.0},
         {"1,5", 1.0},   {"1e-400", 0.0}};
     for (const auto& [text, number] : cases) EXPECT_EQ(SimpleDxf::toReal(text), number) << text;
+    EXPECT_EQ(SimpleDxf::toReal("0.1"), 0.1);
+    EXPECT_EQ(SimpleDxf::toReal("123456789.012345"), 123456789.012345);
+    EXPECT_EQ(SimpleDxf::toReal("1234567890.1234567"), 1234567890.1234567);
+    EXPECT_EQ(SimpleDxf::toReal("-0.000000000000000000123"), -0.000000000000000000123);
     EXPECT_TRUE(std::isinf(SimpleDxf::toReal("1e400")));
     EXPECT_LT(SimpleDxf::toReal("-1e400"), 0.0);
+}
+
+TEST(DxfConversions, ToRealRoundsLikeTheStandardConversion)
+{
+    // Decimals of every digit count, short and long, against from_chars.
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t digits = state >> (11 + i % 50);
+        std::string text = std::to_string(digits);
+        const std::size_t point = (state >> 3) % (text.size() + 1);
+        text.insert(point, ".");
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(SimpleDxf::toReal(text), expected) << text;
+    }
 }
 
 } // namespace

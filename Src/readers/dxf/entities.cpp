@@ -1,6 +1,7 @@
 // The entity readers and the 2D/3D classification of the entities.
 #include "readers/dxf/reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SimpleDxf {
@@ -254,6 +255,13 @@ bool Reader::readLwPolyline(Polyline& polyline)
         case 10: {
             // Two turns a vertex; every group read counts as a turn, so a
             // bulge (42) between the pairs shifts the pairing.
+            if (count > 0) {
+                // Room for the pairs that the rest of the buffer can hold
+                // (two groups of at least two bytes each).
+                const std::size_t fit = (buffer.size() - position) / 4 + 1;
+                polyline.vertices.reserve(polyline.vertices.size() +
+                                          std::min(static_cast<std::size_t>(count), fit));
+            }
             Vertex vertex;
             for (std::int64_t turn = 0; turn < 2 * count; ++turn) {
                 if (turn % 2 == 0) vertex = Vertex();

@@ -10,11 +10,6 @@ namespace SimpleDxf {
 
 namespace {
 
-constexpr bool isWhiteSpace(char c) noexcept
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Leading blanks, then an optional sign; answers the rest and whether the
@@ -31,13 +26,6 @@ std::string_view takeSign(std::string_view text, bool& negative) noexcept
 }
 
 } // namespace
-
-std::string_view trim_whitespace(std::string_view text) noexcept
-{
-    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 int codeNumber(std::string_view code) noexcept
 {
@@ -73,6 +61,28 @@ double toReal(std::string_view value) noexcept
     const std::string_view number = takeSign(value, negative);
     // Only a decimal number counts: no "inf", "nan" or hexadecimal form.
     if (number.empty() || !(isDigit(number.front()) || number.front() == '.')) return 0.0;
+
+    // Most values are short plain decimals ("12.375"): with at most 15
+    // digits the digits and the power of ten are exact doubles, so one
+    // division gives the correctly rounded result.
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digitsValue = 0;
+    std::size_t digits = 0;
+    std::size_t fractionDigits = 0;
+    std::size_t i = 0;
+    for (; i < number.size() && isDigit(number[i]); ++i, ++digits)
+        digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+    if (i < number.size() && number[i] == '.')
+        for (++i; i < number.size() && isDigit(number[i]); ++i, ++digits, ++fractionDigits)
+            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+    const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
+    if (digits == 0) return 0.0;   // a lone "."
+    if (!exponent && digits <= 15) {
+        const double result = static_cast<double>(digitsValue) / powersOfTen[fractionDigits];
+        return negative ? -result : result;
+    }
+
     double result = 0.0;
     const char* const end = number.data() + number.size();
     const auto [stop, error] = std::from_chars(number.data(), end, result, std::chars_format::general);

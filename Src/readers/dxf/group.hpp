@@ -13,9 +13,19 @@ struct Group {
     std::string_view value;   // the trimmed value line
 };
 
-// Drops leading and trailing white space: space, tab, LF, VT, FF and CR.
-// Bytes of 128 and above are never white space.
-std::string_view trim_whitespace(std::string_view text) noexcept;
+// Space, tab, LF, VT, FF and CR; bytes of 128 and above are never white space.
+constexpr bool isWhiteSpace(char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Drops leading and trailing white space.
+constexpr std::string_view trim_whitespace(std::string_view text) noexcept
+{
+    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 // The number of a code text written canonically (decimal digits, no sign, no
 // leading zero, at most nine digits), or -1 for any other text: "10" is 10,

@@ -2,7 +2,7 @@
 #include "readers/dxf/reader.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace SimpleDxf {
 
@@ -11,6 +11,14 @@ namespace {
 constexpr std::size_t lineLimit = 1024;   // bytes a line holds; the rest is the next line
 constexpr std::uint8_t CR = 13;
 constexpr std::uint8_t LF = 10;
+
+// Bytes that end a line's text: CR and LF end the line, a zero byte only
+// its text.
+constexpr auto lineStops = [] {
+    std::array<bool, 256> stops{};
+    stops[CR] = stops[LF] = stops[0] = true;
+    return stops;
+}();
 
 // Takes one line from `data` at `position` (which is below data.size()):
 // its bytes up to CR or LF, at most lineLimit of them, then a CR and an LF
@@ -21,13 +29,9 @@ std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& pos
     const std::size_t start = position;
     const std::size_t limit = std::min(data.size(), start + lineLimit);
     std::size_t end = start;
-    std::size_t textEnd = limit;   // first zero byte, if any
-    for (; end < limit; ++end) {
-        const std::uint8_t c = data[end];
-        if (c == CR || c == LF) break;
-        if (c == 0 && textEnd == limit) textEnd = end;
-    }
-    textEnd = std::min(textEnd, end);
+    while (end < limit && !lineStops[data[end]]) ++end;
+    const std::size_t textEnd = end;
+    while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
     std::size_t next = end;
     if (next < data.size() && data[next] == CR) ++next;
     if (next < data.size() && data[next] == LF) ++next;
