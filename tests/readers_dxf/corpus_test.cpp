@@ -55,5 +55,38 @@ TEST_F(Corpus, SmallLineDrawingIsReadWhole)
     EXPECT_FALSE(reader.entities.empty());
 }
 
+// Damaged drawings: bytes of a drawing that uses every record replaced by
+// bytes that matter to the reader, and the drawing cut after them.
+TEST_F(Corpus, DamagedDrawingsAreReadSafely)
+{
+    DxfWriter w;
+    w.section("HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$INSBASE")(10, "1").endsec();
+    w.section("TABLES")(0, "TABLE")(2, "LAYER")(70, "1")(0, "LAYER")(2, "L")(62, "1")(0, "ENDTAB");
+    w(0, "TABLE")(2, "LTYPE")(0, "LTYPE")(2, "D")(49, "1")(0, "ENDTAB").endsec();
+    w.section("BLOCKS")(0, "BLOCK")(2, "A")(0, "INSERT")(2, "B")(0, "ENDBLK");
+    w(0, "BLOCK")(2, "B")(0, "LINE")(8, "L")(31, "1")(0, "ENDBLK").endsec();
+    w.section("ENTITIES")(0, "INSERT")(2, "A")(0, "POLYLINE")(71, "2")(72, "1");
+    w(0, "VERTEX")(10, "1")(0, "VERTEX")(0, "VERTEX")(0, "SEQEND")(0, "POLYLINE")(0, "VERTEX")(0, "SEQEND");
+    w(0, "LWPOLYLINE")(90, "2")(10, "1")(20, "2")(42, "1")(10, "3")(20, "4")(0, "TEXT")(1, "t").endsec().eof();
+    const std::string original = w.text();
+    constexpr char replacements[] = {'0', '1', '2', '7', '9', '\n', '\r', ' ', '\0', '-', 'A'};
+    std::uint64_t state = 99;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::string damaged = original;
+        for (int k = 0; k < 1 + i % 4; ++k) {
+            const std::size_t at = (state >> (k * 8)) % damaged.size();
+            damaged[at] = replacements[(state >> (40 + k)) % sizeof replacements];
+        }
+        if (i % 3 == 0) damaged.resize((state >> 20) % damaged.size());
+        SimpleDxf::Reader reader;
+        try {
+            reader.read(asBytes(damaged));
+        } catch (const SimpleDxf::ReaderError&) {
+            // a damaged name may well refer to no block, or to its own
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvik_test

@@ -96,6 +96,20 @@ TEST_F(GroupReader, OverLongValueLineKeeps1024BytesAndTheRestIsTheNextCode)
     EXPECT_EQ(line.y1, 1.0);
 }
 
+TEST_F(GroupReader, RestOfAnOverLongCodeLineIsTheValueOfItsGroup)
+{
+    // 1023 blanks and "8" fill the code line; "walls" is its value, and the
+    // value line written after it becomes the next code.
+    DxfWriter w;
+    w.section("ENTITIES")(0, "LINE").line(std::string(1023, ' ') + "8walls").line("10").line("2.5");
+    w.endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    const Line& line = entityAt<Line>(reader.entities, 0);
+    EXPECT_EQ(textOf(line.layerName), "walls");
+    EXPECT_EQ(line.x1, 2.5);
+}
+
 TEST_F(GroupReader, LineOfExactly1024BytesIsOneWholeLine)
 {
     const std::string layer(1024, 'B');
