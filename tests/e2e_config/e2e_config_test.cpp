@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,10 @@ protected:
     {
         return scratch_.path() / "ws" / "Documents" / "Quorvik" / "terrainsettings.txt";
     }
-    std::string read(const std::filesystem::path& path) const
+    static std::string read(const std::filesystem::path& path)
     {
-        return scratch_.read(std::filesystem::relative(path, scratch_.path()).string());
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // Runs the picks with the answers; the run itself must go through.
