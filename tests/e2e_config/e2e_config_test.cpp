@@ -1,6 +1,7 @@
 // The settings, link, help and About commands as a user meets them: menu
 // picks in strucora-sim with a copy of the delivery folder, whose side files
 // a test may change or remove.
+#include "hex_text.hpp"
 #include "sim_process.hpp"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@
 namespace {
 
 using json = nlohmann::json;
-
-std::string hex_of(const std::string& text)
-{
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 std::vector<std::string> lines_of(const std::string& text)
 {
