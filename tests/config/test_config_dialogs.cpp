@@ -1,6 +1,7 @@
 // The settings, help and About commands with their dialogs, run by the
 // stand-in runtime's dialog driver from lists of answers.
 #include "config_fixture.hpp"
+#include "hex_text.hpp"
 #include "plugin_stand_in.hpp"
 
 #include "commands/settings_dialog.hpp"
@@ -25,17 +26,6 @@ std::vector<std::string>& driver_failures()
 }
 
 void record_driver_failure(const std::string& message) { driver_failures().push_back(message); }
-
-std::string hex_of(const std::string& text)
-{
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
 
 class dialog_test : public config_fixture {
 protected:

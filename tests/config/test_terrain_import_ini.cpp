@@ -1,6 +1,7 @@
 // The import settings: loading the shipped and the user's file, the value
 // formats, saving, and copying between two settings objects.
 #include "config_fixture.hpp"
+#include "hex_text.hpp"
 
 #include "terrain_import_ini.hpp"
 
@@ -112,13 +113,7 @@ TEST_F(settings_test, unreadable_user_copy_leaves_the_built_in_defaults)
 TEST_F(settings_test, a_chosen_import_folder_elsewhere_is_not_created)
 {
     const std::string chosen = (root() / "Mine").string();
-    std::string hex;
-    for (const unsigned char c : chosen) {
-        constexpr char digits[] = "0123456789ABCDEF";
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    write_file(shipped_file(), "[user_import_folder=" + hex + "]");
+    write_file(shipped_file(), "[user_import_folder=" + hex_of(chosen) + "]");
     const settings_ptr s = make_settings();
     ASSERT_EQ(s->init(), 1);
     EXPECT_EQ(text_of(s->user_import_folder), chosen);
