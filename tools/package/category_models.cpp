@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -148,10 +149,17 @@ ModelDescription water(const Scene& s)
     model.materials.push_back(plain("Vann", Rgb{40, 90, 160}, 30));
     ModelObject pond;
     pond.name = "Dam_1";
+    // The surface lies just above the lowest ground of the pond, so that it
+    // fills the hollow and runs under the banks.
     const Point2 c = s.pond_centre;
-    const Rect around{c.x - s.pond_radius, c.y - s.pond_radius, c.x + s.pond_radius, c.y + s.pond_radius};
-    const Point3 centre{static_cast<float>(c.x), static_cast<float>(c.y), ground_under(s, around) + 0.2f};
-    add_disc(pond, centre, static_cast<float>(s.pond_radius), 16, 0);
+    constexpr int sides = 16;
+    double lowest = terrain_height(s, c.x, c.y);
+    for (int i = 0; i < sides; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / sides;
+        lowest = std::min(lowest, terrain_height(s, c.x + s.pond_radius * std::cos(angle), c.y + s.pond_radius * std::sin(angle)));
+    }
+    const Point3 centre{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(lowest + 0.2)};
+    add_disc(pond, centre, static_cast<float>(s.pond_radius), sides, 0);
     model.objects.push_back(std::move(pond));
     return model;
 }
