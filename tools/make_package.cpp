@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "make_package_command.hpp"
+#include "package/make_package_command.hpp"
 
 int main(int argc, char** argv)
 {

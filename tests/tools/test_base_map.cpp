@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "package_writer.hpp"
+#include "package/package_writer.hpp"
 
 namespace {
 

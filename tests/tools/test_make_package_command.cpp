@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "../runtime/scratch_folder.hpp"
-#include "make_package_command.hpp"
+#include "package/make_package_command.hpp"
 #include "zip_reading.hpp"
 
 extern char** environ;

@@ -7,8 +7,8 @@
 
 #include "../runtime/scratch_folder.hpp"
 #include "chunk_tree_3ds.hpp"
-#include "make_package_command.hpp"
-#include "package_writer.hpp"
+#include "package/make_package_command.hpp"
+#include "package/package_writer.hpp"
 #include "zip_reading.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <jpeglib.h>
 #include <nlohmann/json.hpp>
 
-#include "package_writer.hpp"
+#include "package/package_writer.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "chunk_tree_3ds.hpp"
-#include "package_writer.hpp"
+#include "package/package_writer.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "package_entry.hpp"
+#include "package/package_entry.hpp"
 
 std::vector<qpkg::PackageEntry> read_zip(std::span<const std::uint8_t> archive_bytes);
 std::vector<std::string> paths_of(const std::vector<qpkg::PackageEntry>& entries);

@@ -61,52 +61,81 @@ std::string_view make_package_usage()
            "  --help              this text\n";
 }
 
+namespace {
+
+// One option: its word, whether a value follows it, and what it does with
+// that value; answers the reason when the value cannot be used.
+struct Option {
+    std::string_view word;
+    bool takes_value;
+    std::string_view (*apply)(MakePackageCommand& command, std::string_view value);
+};
+
+constexpr std::string_view accepted{};
+
+constexpr Option options[] = {
+    {"--help", false, [](MakePackageCommand& c, std::string_view) { c.help = true; return accepted; }},
+    {"--unpacked", false, [](MakePackageCommand& c, std::string_view) { c.unpacked = true; return accepted; }},
+    {"--evil", false, [](MakePackageCommand& c, std::string_view) { c.package.evil = true; return accepted; }},
+    {"--without-dxf", false, [](MakePackageCommand&, std::string_view) { return accepted; }}, // applied last
+    {"--output", true,
+     [](MakePackageCommand& c, std::string_view v) {
+         c.output = std::filesystem::path(std::string(v));
+         return v.empty() ? std::string_view("--output needs a folder") : accepted;
+     }},
+    {"--name", true,
+     [](MakePackageCommand& c, std::string_view v) {
+         if (!is_plain_relative_path(v) || v.find('/') != std::string_view::npos)
+             return std::string_view("--name needs a plain file name");
+         c.package.name = std::string(v);
+         return accepted;
+     }},
+    {"--categories", true,
+     [](MakePackageCommand& c, std::string_view v) {
+         return parse_categories(v, c.package) ? accepted
+                                               : "--categories takes numbers 0 to 6 and 100, separated by commas";
+     }},
+    {"--seed", true,
+     [](MakePackageCommand& c, std::string_view v) {
+         return parse_number(v, c.package.seed) ? accepted : "--seed takes a whole number";
+     }},
+    {"--size", true,
+     [](MakePackageCommand& c, std::string_view v) {
+         int size = 0;
+         if (!parse_number(v, size) || size < min_scene_size || size > max_scene_size)
+             return std::string_view("--size takes a whole number from 8 to 64");
+         c.package.size = size;
+         return accepted;
+     }},
+    {"--evil-path", true,
+     [](MakePackageCommand& c, std::string_view v) {
+         if (v.empty() || v.front() != '/') return std::string_view("--evil-path needs an absolute path");
+         c.package.evil_absolute_path = std::string(v);
+         return accepted;
+     }},
+};
+
+} // namespace
+
 ParsedCommand parse_make_package_command(std::span<const std::string_view> words)
 {
     MakePackageCommand command;
     bool without_dxf = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string_view word = words[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= words.size()) return std::nullopt;
-            return words[++i];
-        };
-        if (word == "--help") {
-            command.help = true;
-        } else if (word == "--unpacked") {
-            command.unpacked = true;
-        } else if (word == "--evil") {
-            command.package.evil = true;
-        } else if (word == "--without-dxf") {
-            without_dxf = true;
-        } else if (word == "--output" || word == "--name" || word == "--categories" || word == "--seed" ||
-                   word == "--size" || word == "--evil-path") {
-            const std::optional<std::string_view> v = value();
-            if (!v) return refused(std::string(word) + " needs a value");
-            if (word == "--output") {
-                command.output = std::filesystem::path(std::string(*v));
-            } else if (word == "--name") {
-                if (!is_plain_relative_path(*v) || v->find('/') != std::string_view::npos)
-                    return refused("--name needs a plain file name");
-                command.package.name = std::string(*v);
-            } else if (word == "--categories") {
-                if (!parse_categories(*v, command.package))
-                    return refused("--categories takes numbers 0 to 6 and 100, separated by commas");
-            } else if (word == "--seed") {
-                if (!parse_number(*v, command.package.seed)) return refused("--seed takes a whole number");
-            } else if (word == "--size") {
-                int size = 0;
-                if (!parse_number(*v, size) || size < min_scene_size || size > max_scene_size)
-                    return refused("--size takes a whole number from 8 to 64");
-                command.package.size = size;
-            } else {
-                if (v->empty() || v->front() != '/') return refused("--evil-path needs an absolute path");
-                command.package.evil_absolute_path = std::string(*v);
-            }
-        } else {
-            return refused("unknown option " + std::string(word));
+        const Option* option = nullptr;
+        for (const Option& o : options)
+            if (o.word == words[i]) option = &o;
+        if (option == nullptr) return refused("unknown option " + std::string(words[i]));
+        std::string_view value;
+        if (option->takes_value) {
+            if (i + 1 >= words.size()) return refused(std::string(option->word) + " needs a value");
+            value = words[++i];
         }
+        const std::string_view error = option->apply(command, value);
+        if (!error.empty()) return refused(std::string(error));
+        without_dxf = without_dxf || option->word == "--without-dxf";
     }
+    // The base map stays out whatever --categories says.
     if (without_dxf) command.package.base_map = false;
     if (command.unpacked && command.package.evil) return refused("--evil goes only with a zip archive");
     return ParsedCommand{command, {}};
