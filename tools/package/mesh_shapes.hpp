@@ -1,6 +1,7 @@
 // Simple solids appended to a model object: their vertices are added after the
 // object's own and their faces name the given materials. Faces wind counter-
-// clockwise seen from outside.
+// clockwise seen from outside. They add no texture coordinates, so they suit
+// objects without them only.
 #pragma once
 
 #include <cstdint>
