@@ -164,6 +164,7 @@ DecodedJpeg decode_jpeg(const std::vector<std::uint8_t>& bytes)
     DecodeError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = decode_failed;
+    error.manager.output_message = [](j_common_ptr) {}; // the damaged-input cases warn on purpose
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
         return DecodedJpeg{};
