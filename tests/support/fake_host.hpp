@@ -2,7 +2,9 @@
 // the plug-in asks and answers as a test sets it up.
 #pragma once
 
+#include "element_records.hpp"
 #include "function_table.hpp"
+#include "geometry_records.hpp"
 #include "records.hpp"
 
 #include <cstdint>
@@ -11,6 +13,26 @@
 #include <vector>
 
 namespace fake_host {
+
+// A mesh element as the plug-in handed it to the element creation, with the
+// memo's handles read out (entry 0 of the coordinates and z values included).
+struct mesh_element {
+    host_element_record record;
+    std::vector<API_Coord> coords;
+    std::vector<std::int32_t> contour_ends;
+    std::int64_t arcs_size = -1;              // bytes; -1 for no handle
+    std::vector<double> z;
+    std::vector<host_mesh_level_coord> level_coords;
+    std::vector<std::int32_t> level_ends;
+    host_error answer = NoError;              // what the creation answered
+};
+
+// A piece that 'REPO' hands out: points 1..k and the outline vertex each
+// comes from (0: made by the split).
+struct polygon_piece {
+    std::vector<API_Coord> points;
+    std::vector<std::int32_t> vertex_numbers;
+};
 
 struct menu_registration {
     std::int16_t menu_id;
@@ -35,6 +57,26 @@ struct state {
     void* token_seen = nullptr;
     // The 'SUCC' requests that made dialog items attribute choosers, in order.
     std::vector<host_attribute_control_record> attribute_controls;
+
+    // Elements: the answers of the element creation, taken in order (then 0),
+    // and every mesh handed to it.
+    std::vector<host_error> create_answers;
+    std::vector<mesh_element> meshes;
+    host_error defaults_error = NoError;
+    // Storeys: levels of the storeys from number `first_storey` on.
+    std::vector<double> storey_levels;
+    std::int16_t first_storey = 0;
+    std::int16_t current_storey = 0;
+    // 'REPO': the pieces it answers (or its error), the polygons it was
+    // handed (coordinates read out, entry 0 included) and their reorder flag;
+    // 'DRPL': the pieces disposed.
+    std::vector<polygon_piece> pieces;
+    host_error regularize_error = NoError;
+    std::vector<std::vector<API_Coord>> regularized;
+    std::vector<std::uint8_t> regularize_flags;
+    int disposed_pieces = 0;
+    // When set, the n-th handle request after a 'REPO' answer fails.
+    std::size_t fail_handle_after_regularize = 0;
 };
 
 state& host();
@@ -42,6 +84,12 @@ state& host();
 const void* reset_table();
 // Fails a slot from its n-th call on.
 void fail_slot(host_slot slot, int from_call, host_error code);
+
+// The attribute index that the fake makes of an attribute number.
+constexpr host_attribute_index attribute_index_of(std::int32_t number)
+{
+    return 0x10000u + static_cast<host_attribute_index>(number);
+}
 
 // Calls the handler installed for an id with a params record of this build.
 host_error pick(std::uint16_t menu_id);
