@@ -1,0 +1,134 @@
+// Shared pieces of the import tests: a scratch import folder with small
+// packages written by the test, a fake host table, the dialog driver's
+// answers, and a check that a test leaves no host memory behind.
+#pragma once
+
+#include "chunk_writer_3ds.hpp"
+#include "fake_host.hpp"
+#include "host_table.hpp"
+#include "readers/3ds/chunk_ids_3ds.hpp"
+#include "sim/control.hpp"
+
+#include "../runtime/scratch_folder.hpp"
+
+#include "config/terrain_import_ini.hpp"
+#include "import/categories.hpp"
+
+#include "file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace import_fixture {
+
+struct vertex {
+    float x, y, z;
+};
+
+// A 3DS file with one mesh holding the given vertices.
+inline std::string model_3ds_bytes(std::initializer_list<vertex> vertices)
+{
+    using namespace chunk_id_3ds;
+    chunk_writer_3ds w;
+    w.begin(m3d_magic).begin(mdata).begin(named_object).name("mesh").begin(tri_object);
+    w.begin(point_array).u16(static_cast<std::uint16_t>(vertices.size()));
+    for (const vertex& v : vertices) w.f32(v.x).f32(v.y).f32(v.z);
+    w.end().end().end().end().end();
+    return std::string(w.bytes.begin(), w.bytes.end());
+}
+
+inline QF::Location location_of(const std::filesystem::path& path)
+{
+    return QF::Location(QZ::UniString(path.string().c_str(), CC_UTF8));
+}
+
+inline std::string text_of(const QZ::UniString& text) { return std::string(text.ToCStr(CC_UTF8).c_str()); }
+
+inline std::string path_of(const QF::Location& location)
+{
+    QZ::UniString text;
+    location.ToPath(&text);
+    return text_of(text);
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_table::set(fake_host::reset_table());
+        sim::dialogs::reset();
+        sim::dialogs::set_fatal_handler([](const std::string& message) { ADD_FAILURE() << message; });
+        sim::fs::reset();
+        sim::record::clear();
+        import_folder_ = scratch_.path() / "Import" / "Quorvik";
+        std::filesystem::create_directories(import_folder_);
+        live_before_ = sim::memory::counts().live_blocks;
+    }
+    void TearDown() override
+    {
+        settings_.reset();
+#if QUORVIK_HOST_VERSION >= 25
+        fake_host::host().geolocation = host_geolocation_record{};
+#endif
+        sim::memory::fail_nth_request(0);
+        EXPECT_EQ(sim::memory::counts().live_blocks, live_before_) << "host memory left live";
+        sim::dialogs::reset();
+        sim::fs::reset();
+    }
+
+    // Writes a file below the scratch folder, making its folders.
+    void write(const std::filesystem::path& relative, const std::string& content) const
+    {
+        const std::filesystem::path path = scratch_.path() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        scratch_.write(relative.string(), content);
+    }
+
+    std::filesystem::path project_path(const std::string& project) const { return import_folder_ / project; }
+    std::filesystem::path package_path(const std::string& project) const
+    {
+        return project_path(project) / std::string(package_folder_name);
+    }
+    std::string relative(const std::filesystem::path& path) const
+    {
+        return std::filesystem::relative(path, scratch_.path()).string();
+    }
+    // A project with the given model categories (a trivial model each) and,
+    // when asked, the base map.
+    void write_project(const std::string& project, std::initializer_list<std::size_t> categories, bool baseMap) const
+    {
+        for (const std::size_t c : categories) {
+            write(relative(package_path(project) / "3ds" / std::string(category_file_names[c])),
+                  model_3ds_bytes({{0, 0, 1}, {1, 1, 2}}));
+        }
+        if (baseMap) write(relative(package_path(project) / "Basiskart" / "Alle data.dxf"), "0\nEOF\n");
+    }
+
+    // Settings with every category included and the import folder set.
+    terrain_import_ini& settings()
+    {
+        if (!settings_) {
+            settings_ = QZ::make_host<terrain_import_ini>();
+            settings_->set_defaults();
+            for (auto& flag : settings_->ini_import) flag = 1;
+            settings_->include_customs_2d = 1;
+            settings_->user_import_folder = QZ::UniString(import_folder_.string().c_str(), CC_UTF8);
+        }
+        return *settings_;
+    }
+
+    const std::vector<std::string>& reports() const { return fake_host::host().reports; }
+
+    ScratchFolder scratch_;
+    std::filesystem::path import_folder_;
+    QZ::HostPtr<terrain_import_ini> settings_;
+
+private:
+    std::size_t live_before_ = 0;
+};
+
+} // namespace import_fixture
