@@ -88,6 +88,13 @@ protected:
         scratch_.write(relative.string(), content);
     }
 
+    // Writes a file directly in the scratch folder and answers its location.
+    QF::Location written(const std::string& name, const std::string& content) const
+    {
+        write(name, content);
+        return location_of(scratch_.path() / name);
+    }
+
     std::filesystem::path project_path(const std::string& project) const { return import_folder_ / project; }
     std::filesystem::path package_path(const std::string& project) const
     {

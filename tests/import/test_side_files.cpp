@@ -9,11 +9,7 @@ using namespace import_fixture;
 
 class SideFiles : public ImportTest {
 protected:
-    QF::Location file(const std::string& content)
-    {
-        write("side.txt", content);
-        return location_of(scratch_.path() / "side.txt");
-    }
+    QF::Location file(const std::string& content) const { return written("side.txt", content); }
 };
 
 struct CoordinatesCase {
