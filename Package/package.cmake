@@ -12,7 +12,8 @@ if(NOT QUORVIK_GROFF)
   message(FATAL_ERROR "groff is needed to typeset the user guide: run scripts/install-deps")
 endif()
 
-set(QUORVIK_USER_GUIDE_NAME "Quorvik_User_Guide.pdf")
+# Cached, so that the tests beside the build see it too.
+set(QUORVIK_USER_GUIDE_NAME "Quorvik_User_Guide.pdf" CACHE INTERNAL "The user guide's file name")
 set(quorvik_user_guide_source "${CMAKE_CURRENT_LIST_DIR}/userguide/userguide.ms")
 set(quorvik_user_guide_pdf "${CMAKE_BINARY_DIR}/package/${QUORVIK_USER_GUIDE_NAME}")
 add_custom_command(OUTPUT "${quorvik_user_guide_pdf}"

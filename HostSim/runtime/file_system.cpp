@@ -182,7 +182,13 @@ void Location::Clear() noexcept
 
 File::File(const Location& location, std::int32_t onNotFound) : location_(location), onNotFound_(onNotFound)
 {
-    if (location_.IsEmpty()) status_ = QF_BadLocation;
+    if (location_.IsEmpty()) {
+        status_ = QF_BadLocation;
+        return;
+    }
+    // A file that must exist and does not: the object reports it from the start.
+    struct stat info {};
+    if (onNotFound_ == Fail && stat(path_of(location_).c_str(), &info) != 0) status_ = error_from_errno(errno, QF_FileNotFound);
 }
 
 File::~File() { Close(); }

@@ -152,6 +152,7 @@ std::int16_t item_kind_answer(std::int16_t item)
 std::int16_t terrain_settings_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
                                               std::intptr_t userData, std::intptr_t) noexcept
 {
+    if (message == QK_ItemKind) return item_kind_answer(item);
     try {
         const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
         if (data == nullptr) return 0;
@@ -161,7 +162,6 @@ std::int16_t terrain_settings_dialog_callback(std::int16_t message, std::int16_t
         case QK_Click: return on_click(dialogId, item, *data);
         case QK_Change: on_change(dialogId, item); return 0;
         case QK_Close: on_close(dialogId, settings); return 0;
-        case QK_ItemKind: return item_kind_answer(item);
         default: return 0;
         }
     } catch (...) {

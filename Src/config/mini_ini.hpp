@@ -16,6 +16,11 @@ struct MiniIniEntry {
     char value[value_limit + 1];
 };
 
+// The storage the configuration objects give both functions: a file buffer
+// that holds a whole file, and the size of their failure texts.
+inline constexpr std::size_t mini_ini_file_buffer_size = 0x4000000;
+inline constexpr std::size_t mini_ini_text_size = 8192;
+
 // Reads the file `name` (a full path when `fullPath` is set, else a file next
 // to the plug-in file) into `entries`, in file order; the rest become free.
 // The file's whole content must fit into `buffer`. On failure answers false

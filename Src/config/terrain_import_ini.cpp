@@ -148,6 +148,15 @@ bool folder_exists(const QF::Location& location)
     return QF::Folder(location).GetStatus() == NoError;
 }
 
+// A file object reports no error for the location; its length is asked too,
+// since a file object may only find a missing file when it is used.
+bool file_exists(const QF::Location& location)
+{
+    const QF::File file(location, QF::File::Fail);
+    std::uint64_t length = 0;
+    return file.GetStatus() == NoError && file.GetDataLength(&length) == NoError;
+}
+
 void create_sub_folder(const QF::Location& parent, const char* name)
 {
     QF::Folder(parent).CreateFolder(QF::Name(utf8_text(name)), 2);
@@ -275,7 +284,7 @@ int terrain_import_ini::init()
     QF::Location userFile;
     if (haveDocuments && append_name(documents, def_terrain_import_foldername_app, settingsFolder) &&
         append_name(settingsFolder, def_terrain_import_filename_ini, userFile) &&
-        QF::File(userFile, QF::File::Fail).GetStatus() == NoError) {
+        file_exists(userFile)) {
         QZ::UniString path;
         userFile.ToDisplayText(&path);
         init_loader(path, true);

@@ -25,8 +25,8 @@ public:
     // water, vegetation.
     static constexpr std::size_t category_count = 7;
     static constexpr std::size_t entry_count = 60;
-    static constexpr std::size_t file_buffer_size = 0x4000000;
-    static constexpr std::size_t text_size = 8192;
+    static constexpr std::size_t file_buffer_size = mini_ini_file_buffer_size;
+    static constexpr std::size_t text_size = mini_ini_text_size;
     // The import folder's 8-bit text: at most 895 bytes, so that its hex form
     // fits one configuration value.
     static constexpr std::size_t folder_bytes_size = 897;

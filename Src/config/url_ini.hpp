@@ -12,8 +12,8 @@
 class url_ini {
 public:
     static constexpr std::size_t entry_count = 40;
-    static constexpr std::size_t file_buffer_size = 0x4000000;
-    static constexpr std::size_t text_size = 8192;
+    static constexpr std::size_t file_buffer_size = mini_ini_file_buffer_size;
+    static constexpr std::size_t text_size = mini_ini_text_size;
     static constexpr std::size_t link_size = 1793;
 
     url_ini() = default;

@@ -44,7 +44,8 @@ private:
     std::int32_t id_;
 };
 
-// An icon (list cells, icon items) and an image (picture items).
+// An icon (list cells, icon items) and an image (picture items); the image
+// library (QVImage) decodes their pictures.
 class Icon : public ResourcePicture {
 public:
     using ResourcePicture::ResourcePicture;

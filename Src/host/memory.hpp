@@ -3,6 +3,7 @@
 // Every heap allocation of the plug-in goes through QZ::MemoryManager. The
 // containers and owners below route std containers and single objects there,
 // so that the host can count, limit and fail requests.
+// Part of the base library (QZRoot).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Memory handles: relocatable blocks that carry the data of host records.
 // A handle of size 0 is valid and not null. The plug-in kills every handle it
 // made once the host call that used it has returned.
+// Part of the base library (QZRoot).
 #pragma once
 
 #include "error_codes.hpp"

@@ -1,5 +1,6 @@
 // QZ::UniString, the host's Unicode text (UTF-16 inside), and QZ::Array, the
 // host's growable list. Both keep their storage in host memory.
+// Part of the base library (QZRoot).
 #pragma once
 
 #include "memory.hpp"

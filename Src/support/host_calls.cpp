@@ -25,6 +25,15 @@ host_error host_own_location_get(QF::Location* location)
     return location->GetStatus();
 }
 
+host_error host_report_write(std::int32_t flag, const char* text)
+{
+    // The host's report call takes a format and printf-style arguments; a text
+    // of the plug-in's goes in as the argument of "%s", so that it is never
+    // read as a format.
+    const QZ::UniString format("%s", CC_Default);
+    return host_call<host_slot::report_write>(host_token(), flag, &format, text);
+}
+
 host_error host_menu_register(std::int16_t menuId, std::int16_t promptId, std::int32_t value, std::int32_t flags)
 {
     return host_call<host_slot::menu_register>(menuId, promptId, value, flags);

@@ -19,6 +19,9 @@ host_error host_own_location_get(QF::Location* location);
 // The resource module from which dialogs, string lists and icons are read.
 QH::Module host_resource_module_get();
 
+// Shows a message to the user; the text is shown as it stands (flag 1: plain).
+host_error host_report_write(std::int32_t flag, const char* text);
+
 host_error host_menu_register(std::int16_t menuId, std::int16_t promptId, std::int32_t value, std::int32_t flags);
 host_error host_menu_handler_install(std::int16_t menuId, MenuCommandHandler_fn handler);
 host_error host_env_request(std::uint32_t code, void* first, void* second);

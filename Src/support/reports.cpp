@@ -3,24 +3,12 @@
 
 #include "diagnostics.hpp"
 #include "host_calls.hpp"
-#include "host_table.hpp"
 
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-// The host's report call takes the format and the arguments as they are; a
-// va_list cannot be handed on, so the text is formatted here first and then
-// handed over as the argument of a plain "%s".
-void write_report(const char* text)
-{
-    const QZ::UniString format("%s", CC_Default);
-    host_call<host_slot::report_write>(host_token(), std::int32_t{1}, &format, text);
-}
-
-} // namespace
-
+// The text is formatted here, since a va_list cannot be handed on to the
+// host's report call.
 void report_text(const char* format, ...)
 {
     char text[8192] = {};
@@ -28,13 +16,13 @@ void report_text(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    write_report(text);
+    host_report_write(1, text);
 }
 
 void report_message(std::string_view text)
 {
     const QZ::HostString copy(text);
-    write_report(copy.c_str());
+    host_report_write(1, copy.c_str());
 }
 
 void report_api_error(const char* text, host_error code)

@@ -77,6 +77,7 @@ TEST(File, MissingFileAnswersFileNotFound)
 {
     ScratchFolder scratch;
     QF::File missing(location(scratch / "none.txt"), QF::File::Fail);
+    EXPECT_EQ(missing.GetStatus(), QF_FileNotFound);
     std::uint64_t length = 99;
     EXPECT_EQ(missing.GetDataLength(&length), QF_FileNotFound);
     EXPECT_EQ(length, 0u);

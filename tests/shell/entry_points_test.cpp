@@ -132,6 +132,10 @@ TEST_F(EntryPoints, CodePagesAreRestoredAndLeftAloneWithoutUtf8)
         sim::platform::set_utf8_code_page_valid(utf8_valid);
         sim::platform::set_code_pages({1252, 850});
         start();
+        // The About command's dialog, closed with OK.
+        std::string error;
+        sim::dialogs::reset();
+        ASSERT_TRUE(sim::dialogs::load_answers(R"([{"dialog": 32504, "do": [{"click": 1}]}])", error)) << error;
         EXPECT_EQ(fake_host::pick(32506), NoError);
         EXPECT_EQ(sim::platform::code_pages().input, 1252u);
         EXPECT_EQ(sim::platform::code_pages().output, 850u);
@@ -161,6 +165,14 @@ TEST_F(EntryPoints, EitherLanguageSetReachesTheCommands)
         {32506, "dialog 32504"},
     };
     start();
+    // The About command shows its dialog (English, as the host is): one OK
+    // for each of its two picks. The other commands find no link or
+    // settings file beside the test and only report.
+    std::string error;
+    sim::dialogs::reset();
+    ASSERT_TRUE(sim::dialogs::load_answers(
+        R"([{"dialog": 32504, "do": [{"click": 1}]}, {"dialog": 32504, "do": [{"click": 1}]}])", error))
+        << error;
     const auto before = sim::memory::counts();
     for (const auto& [english, expected] : cases) {
         for (const std::uint16_t pick : {english, std::uint16_t(english + 20)}) {
@@ -178,6 +190,7 @@ TEST_F(EntryPoints, EitherLanguageSetReachesTheCommands)
     }
     EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
     EXPECT_EQ(sim::memory::counts().live_handles, before.live_handles);
+    EXPECT_EQ(sim::dialogs::leftover_message(), "");
 }
 
 TEST_F(EntryPoints, FileSystemStartOrEndFailingIsFatal)

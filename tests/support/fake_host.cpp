@@ -77,8 +77,7 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
         return NoError;
     }
     if (code == host_request::SetupAttributeControl) {
-        const auto* control = static_cast<const host_attribute_control_record*>(first);
-        host().attribute_controls.push_back({control->kind, control->dialog_id, control->item});
+        host().attribute_controls.push_back(*static_cast<const host_attribute_control_record*>(first));
         return NoError;
     }
     return APIERR_NOTSUPPORTED;

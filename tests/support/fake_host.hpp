@@ -45,13 +45,8 @@ struct state {
     int location_gets = 0;
     int location_sets = 0;
 
-    // Every 'SUCC' binding of an attribute chooser, in order.
-    struct attribute_control {
-        std::uint32_t kind;
-        std::int16_t dialog_id;
-        std::int16_t item;
-    };
-    std::vector<attribute_control> attribute_controls;
+    // The 'SUCC' requests that made dialog items attribute choosers, in order.
+    std::vector<host_attribute_control_record> attribute_controls;
 };
 
 state& host();

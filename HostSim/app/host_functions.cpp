@@ -1,0 +1,113 @@
+// The host functions that read or write records of the host version being
+// compiled, the function table of that version, and the run of the entry
+// points. Compiled once per host version (see CMakeLists.txt).
+#include "versioned_records.hpp"
+
+#include "common_slots.hpp"
+#include "host_versions.hpp"
+
+#include <string>
+#include <vector>
+
+namespace QUORVIK_SIM_VERSION_NS {
+namespace {
+
+// 'APPL': the application information with the host's language code.
+host_error application_info(const HostSession& session, void* first)
+{
+    if (first == nullptr) return APIERR_BADPARS;
+    auto* info = static_cast<host_application_info*>(first);
+    info->server_kind = 1;
+    info->build_number = static_cast<std::int32_t>(host_build::host_version_number);
+    info->language = QZ::UniString(session.language(), CC_UTF8);
+    return NoError;
+}
+
+// 'SUCC': the dialog item becomes an attribute chooser of the given kind.
+host_error setup_attribute_control(HostSession& session, const void* first)
+{
+    if (first == nullptr) return APIERR_BADPARS;
+    const auto* control = static_cast<const host_attribute_control_record*>(first);
+    session.attribute_controls.push_back(attribute_control{control->kind, control->dialog_id, control->item});
+    return NoError;
+}
+
+host_error env_request(void* token, std::uint32_t code, void* first, void* second)
+{
+    static_cast<void>(second);
+    return host_slots::serve(host_slot::env_request, token, true, [&](HostSession& session) {
+        if (const std::optional<host_error> injected = session.faults().request_answer(code)) return *injected;
+        switch (code) {
+        case host_request::ApplicationInfo:
+            return application_info(session, first);
+        case host_request::SetupAttributeControl:
+            return setup_attribute_control(session, first);
+        default:
+            // The project's own requests (libraries, storeys, special folders,
+            // locations, polygons) are served by the project model.
+            return APIERR_NOTSUPPORTED;
+        }
+    });
+}
+
+// Puts a host function into its slot; the slot's signature must match.
+template <host_slot S>
+void put(std::vector<void*>& table, typename host_slot_signature<S>::type function)
+{
+    table.at(static_cast<std::size_t>(S)) = reinterpret_cast<void*>(function);
+}
+
+// The table of this version: every slot the host serves, the rest empty.
+std::vector<void*> function_table()
+{
+    std::vector<void*> table(host_build::function_table_entries, nullptr);
+    put<host_slot::menu_register>(table, &host_slots::menu_register);
+    put<host_slot::menu_handler_install>(table, &host_slots::menu_handler_install);
+    put<host_slot::report_write>(table, &host_slots::report_write);
+    put<host_slot::env_request>(table, &env_request);
+    put<host_slot::call_undoable_command>(table, &host_slots::call_undoable_command);
+    return table;
+}
+
+} // namespace
+
+plugin_run_outcome run_plugin(HostSession& session, const PluginModule& module, std::span<const std::uint16_t> picks)
+{
+    const std::vector<void*> table = function_table();
+    const host_export_record& entries = module.exports();
+    const host_error tableAnswer = module.set_imported()(table.data());
+    if (tableAnswer != NoError)
+        return {false, "plug-in " + module.file().string() + " refused the function table: " +
+                           host_slots::code_text(tableAnswer)};
+
+    session.resource_module = module.resource_module();
+    {
+        host_env_record environment{};
+        const std::int32_t answer = entries.check_environment(reinterpret_cast<::host_env_record*>(&environment));
+        session.entry_answers.push_back({"check_environment", answer});
+        session.environment_name = host_slots::utf8_of(&environment.name);
+        session.environment_description = host_slots::utf8_of(&environment.description);
+    }
+    // A failed registration or initialisation is the plug-in's answer; the host
+    // keeps what was registered or installed before it and goes on.
+    session.entry_answers.push_back({"register_interface", entries.register_interface()});
+    session.mark_initialized();
+    session.entry_answers.push_back({"initialize", entries.initialize(session.token())});
+
+    plugin_run_outcome outcome;
+    for (const std::uint16_t pick : picks) {
+        const MenuCommandHandler_fn handler = session.handler_for(pick);
+        if (handler == nullptr) {
+            outcome = {false, "menu " + std::to_string(pick) + " cannot be picked: the plug-in installed no menu handler"};
+            break;
+        }
+        host_menu_params params{};
+        params.menu_id = pick;
+        const host_error answer = handler(reinterpret_cast<const ::host_menu_params*>(&params));
+        session.entry_answers.push_back({"menu " + std::to_string(pick), answer});
+    }
+    session.entry_answers.push_back({"free_data", entries.free_data()});
+    return outcome;
+}
+
+} // namespace QUORVIK_SIM_VERSION_NS

@@ -1,0 +1,73 @@
+#include "project_output.hpp"
+
+#include "sim/control.hpp"
+
+#include <fstream>
+
+nlohmann::json project_json(const HostSession& session, const memory_after_run& memory)
+{
+    nlohmann::json project = nlohmann::json::object();
+    session.model().write(project, session.host_version());
+
+    nlohmann::json menus = nlohmann::json::array();
+    for (const registered_menu& menu : session.menus) {
+        menus.push_back({{"id", menu.id},
+                         {"title", menu.title},
+                         {"text", menu.text},
+                         {"icon", menu.icon},
+                         {"marks", menu.marks},
+                         {"prompt_id", menu.prompt_id},
+                         {"prompt", menu.prompt},
+                         {"value", menu.value},
+                         {"flags", menu.flags},
+                         {"handler", session.handlers.count(menu.id) != 0}});
+    }
+    project["menu"] = std::move(menus);
+    project["reports"] = session.reports;
+    project["debug"] = sim::record::debug_prints();
+    project["beeps"] = sim::record::beeps();
+    project["opened"] = sim::platform::opened();
+    project["dialogs"] = sim::dialogs::shown();
+
+    nlohmann::json controls = nlohmann::json::array();
+    for (const attribute_control& control : session.attribute_controls)
+        controls.push_back({{"kind", control.kind}, {"dialog", control.dialog_id}, {"item", control.item}});
+    project["attribute_controls"] = std::move(controls);
+
+    nlohmann::json entries = nlohmann::json::array();
+    for (const entry_answer& entry : session.entry_answers)
+        entries.push_back({{"entry", entry.entry}, {"answer", entry.answer}});
+    project["entry_points"] = std::move(entries);
+
+    project["environment"] = {{"name", session.environment_name}, {"description", session.environment_description}};
+    const auto live = [](const live_memory& memory) {
+        return nlohmann::json{{"live_blocks", memory.blocks}, {"live_bytes", memory.bytes}, {"live_handles", memory.handles}};
+    };
+    nlohmann::json memoryJson = live(memory.left_by_run);
+    memoryJson["after_unload"] = live(memory.after_unload);
+    memoryJson["after_unload"]["plugin_unloaded"] = memory.plugin_unloaded;
+    project["memory"] = std::move(memoryJson);
+    return project;
+}
+
+bool write_project_file(const std::filesystem::path& file, const nlohmann::json& project, std::string& error)
+{
+    std::filesystem::path temporary = file;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << project.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out.close();
+        if (!out) {
+            error = "cannot write " + temporary.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        error = "cannot replace " + file.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#include "session.hpp"
+
+#include <utility>
+
+namespace {
+
+HostSession*& active() noexcept
+{
+    static HostSession* session = nullptr;
+    return session;
+}
+
+} // namespace
+
+HostSession::HostSession(int hostVersion, std::string language, FaultPlan faults, ProjectModel model)
+    : host_version_(hostVersion), language_(std::move(language)), faults_(std::move(faults)), model_(std::move(model))
+{
+}
+
+bool HostSession::token_accepted(const void* token) const noexcept
+{
+    return initialized_ ? token == &token_mark_ : token == nullptr || token == &token_mark_;
+}
+
+MenuCommandHandler_fn HostSession::handler_for(std::uint16_t menuId) const
+{
+    if (const auto own = handlers.find(menuId); own != handlers.end()) return own->second;
+    if (menus.empty()) return nullptr;
+    const auto first = handlers.find(menus.front().id);
+    return first == handlers.end() ? nullptr : first->second;
+}
+
+HostSession* active_session() noexcept { return active(); }
+
+ActiveSessionScope::ActiveSessionScope(HostSession& session) noexcept { active() = &session; }
+ActiveSessionScope::~ActiveSessionScope() { active() = nullptr; }

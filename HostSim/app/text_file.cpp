@@ -1,0 +1,29 @@
+#include "text_file.hpp"
+
+#include <fstream>
+#include <sstream>
+
+bool read_text_file(const std::filesystem::path& file, std::string& text, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+bool read_json_file(const std::filesystem::path& file, nlohmann::json& value, std::string& error)
+{
+    std::string text;
+    if (!read_text_file(file, text, error)) return false;
+    value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        error = file.string() + " is not valid JSON";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,343 @@
+// The entity readers and the 2D/3D classification of the entities.
+#include "readers/dxf/reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SimpleDxf {
+
+void EntityDelete::operator()(Entity* entity) const noexcept
+{
+    if (entity == nullptr) return;
+    void* const block = dynamic_cast<void*>(entity);   // the most derived object
+    entity->~Entity();
+    QZ::MemoryManager::Free(block);
+}
+
+namespace {
+
+// The fields of each kind by group code; other codes are passed over.
+// Group 8 (the layer) is common to all and set by the caller.
+void setField(Insert& e, int code, std::string_view v)
+{
+    switch (code) {
+    case 2: setText(e.blockName, v); break;
+    case 10: e.x = toReal(v); break;
+    case 20: e.y = toReal(v); break;
+    case 30: e.z = toReal(v); break;
+    case 41: e.scaleX = toReal(v); break;
+    case 42: e.scaleY = toReal(v); break;
+    case 43: e.scaleZ = toReal(v); break;
+    default: break;
+    }
+}
+
+void setField(Line& e, int code, std::string_view v)
+{
+    switch (code) {
+    case 2: setText(e.name, v); break;
+    case 10: e.x1 = toReal(v); break;
+    case 20: e.y1 = toReal(v); break;
+    case 30: e.z1 = toReal(v); break;
+    case 11: e.x2 = toReal(v); break;
+    case 21: e.y2 = toReal(v); break;
+    case 31: e.z2 = toReal(v); break;
+    case 210: e.extrusionX = toReal(v); break;
+    case 220: e.extrusionY = toReal(v); break;
+    case 230: e.extrusionZ = toReal(v); break;
+    default: break;
+    }
+}
+
+// Circles and arcs share their first fields.
+template <class Round>
+bool setRoundField(Round& e, int code, std::string_view v)
+{
+    switch (code) {
+    case 2: setText(e.name, v); return true;
+    case 10: e.x = toReal(v); return true;
+    case 20: e.y = toReal(v); return true;
+    case 30: e.z = toReal(v); return true;
+    case 210: e.extrusionX = toReal(v); return true;
+    case 220: e.extrusionY = toReal(v); return true;
+    case 230: e.extrusionZ = toReal(v); return true;
+    case 40: e.radius = toReal(v); return true;
+    case 39: e.thickness = toReal(v); return true;
+    default: return false;
+    }
+}
+
+void setField(Circle& e, int code, std::string_view v) { setRoundField(e, code, v); }
+
+void setField(Arc& e, int code, std::string_view v)
+{
+    if (setRoundField(e, code, v)) return;
+    switch (code) {
+    case 50: e.startAngle = toReal(v); break;
+    case 51: e.endAngle = toReal(v); break;
+    default: break;
+    }
+}
+
+void setField(Point& e, int code, std::string_view v)
+{
+    switch (code) {
+    case 2: setText(e.name, v); break;
+    case 10: e.x = toReal(v); break;
+    case 20: e.y = toReal(v); break;
+    case 30: e.z = toReal(v); break;
+    case 210: e.extrusionX = toReal(v); break;
+    case 220: e.extrusionY = toReal(v); break;
+    case 230: e.extrusionZ = toReal(v); break;
+    case 39: e.thickness = toReal(v); break;
+    default: break;
+    }
+}
+
+void setField(Text& e, int code, std::string_view v)
+{
+    switch (code) {
+    case 2: setText(e.name, v); break;
+    case 10: e.x = toReal(v); break;
+    case 20: e.y = toReal(v); break;
+    case 30: e.z = toReal(v); break;
+    case 1: setText(e.text, v); break;
+    default: break;
+    }
+}
+
+void setField(Vertex& e, int code, std::string_view v)
+{
+    switch (code) {
+    case 10: e.x = toReal(v); break;
+    case 20: e.y = toReal(v); break;
+    case 30: e.z = toReal(v); break;
+    case 70: e.flags = toInt(v); break;
+    case 62: e.colour = toInt(v); break;
+    case 71: e.faceVertex1 = toInt(v); break;
+    case 72: e.faceVertex2 = toInt(v); break;
+    case 73: e.faceVertex3 = toInt(v); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+Reader::EntityKind Reader::entityKind(std::string_view value) noexcept
+{
+    static constexpr NamedHandling<EntityKind> kinds[] = {
+        {"POLYLINE", EntityKind::polyline}, {"LWPOLYLINE", EntityKind::lwPolyline},
+        {"INSERT", EntityKind::insert},     {"LINE", EntityKind::line},
+        {"CIRCLE", EntityKind::circle},     {"ARC", EntityKind::arc},
+        {"POINT", EntityKind::point},       {"TEXT", EntityKind::text},
+    };
+    return findByName(kinds, value, EntityKind::none);
+}
+
+template <class T>
+bool Reader::readInto(EntityList& into, bool (Reader::*reader)(T&))
+{
+    std::unique_ptr<T, EntityDelete> entity = makeEntity<T>();
+    if (!(this->*reader)(*entity)) return false;   // freed, not added
+    into.push_back(std::move(entity));
+    return true;
+}
+
+bool Reader::readEntity(EntityKind kind, EntityList& into)
+{
+    switch (kind) {
+    case EntityKind::polyline: return readInto(into, &Reader::readPolyline);
+    case EntityKind::lwPolyline: return readInto(into, &Reader::readLwPolyline);
+    case EntityKind::insert: return readInto(into, &Reader::readInsert);
+    case EntityKind::line: return readInto(into, &Reader::readLine);
+    case EntityKind::circle: return readInto(into, &Reader::readCircle);
+    case EntityKind::arc: return readInto(into, &Reader::readArc);
+    case EntityKind::point: return readInto(into, &Reader::readPoint);
+    case EntityKind::text: return readInto(into, &Reader::readText);
+    case EntityKind::none: break;
+    }
+    return true;
+}
+
+template <class T>
+bool Reader::readFields(T& entity)
+{
+    if (!readGroup()) return false;
+    while (group.code != "0") {
+        const int code = codeNumber(group.code);
+        if (code == 8)
+            setText(entity.layerName, group.value);
+        else
+            setField(entity, code, group.value);
+        if (!readGroup()) return false;
+    }
+    return true;
+}
+
+bool Reader::readInsert(Insert& insert) { return readFields(insert); }
+bool Reader::readLine(Line& line) { return readFields(line); }
+bool Reader::readCircle(Circle& circle) { return readFields(circle); }
+bool Reader::readArc(Arc& arc) { return readFields(arc); }
+bool Reader::readPoint(Point& point) { return readFields(point); }
+bool Reader::readText(Text& text) { return readFields(text); }
+bool Reader::readVertex(Vertex& vertex) { return readFields(vertex); }
+
+bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
+{
+    const std::int32_t read = toInt(group.value);
+    // Each counted vertex record ends at a "0" group of at least three bytes
+    // (the code and two line ends), so a count beyond that can never be
+    // filled: refuse it before anything is allocated.
+    constexpr std::size_t minRecordBytes = 3;
+    const std::size_t remaining = buffer.size() - position;
+    if (read < 0 || static_cast<std::size_t>(read) > remaining / minRecordBytes + 1) return false;
+    array = VertexList(static_cast<std::size_t>(read));   // an earlier array goes
+    count = read;
+    return true;
+}
+
+bool Reader::readPolyline(Polyline& polyline)
+{
+    if (!readGroup()) return false;
+    polyline.kind = 1;
+    for (;;) {
+        // Step A: the current group.
+        if (group.code == "0" && group.value != "VERTEX") return true;
+        if (group.code == "0") {
+            if (polyline.mCount != 0 || polyline.nCount != 0) {
+                // Counted records: one per array element, whatever the values
+                // of their "0" groups.
+                for (Vertex& vertex : polyline.mVertices)
+                    if (!readVertex(vertex)) return false;
+                for (Vertex& vertex : polyline.nVertices)
+                    if (!readVertex(vertex)) return false;
+            } else {
+                while (group.value != "SEQEND") {
+                    Vertex vertex;
+                    if (!readVertex(vertex)) return false;
+                    polyline.vertices.push_back(std::move(vertex));
+                }
+            }
+        } else {
+            switch (codeNumber(group.code)) {
+            case 8: setText(polyline.layerName, group.value); break;
+            case 70: polyline.flags = toInt(group.value); break;
+            case 10: polyline.x = toReal(group.value); break;
+            case 20: polyline.y = toReal(group.value); break;
+            case 30: polyline.z = toReal(group.value); break;
+            case 71:
+                if (!readVertexCount(polyline.mCount, polyline.mVertices)) return false;
+                break;
+            case 72:
+                if (!readVertexCount(polyline.nCount, polyline.nVertices)) return false;
+                break;
+            default: break;
+            }
+        }
+        // Step B: a "0" group other than SEQEND is looked at again; the
+        // groups after SEQEND up to the next "0" group are the polyline's own.
+        if (group.code == "0" && group.value != "SEQEND") continue;
+        if (!readGroup()) return false;
+    }
+}
+
+bool Reader::readLwPolyline(Polyline& polyline)
+{
+    if (!readGroup()) return false;
+    polyline.kind = 2;
+    std::int64_t count = 0;   // group 90, held only while this entity is read
+    for (;;) {
+        if (group.code == "0") return true;
+        switch (codeNumber(group.code)) {
+        case 8: setText(polyline.layerName, group.value); break;
+        case 90: count = toInt(group.value); break;
+        case 70: polyline.flags = toInt(group.value); break;
+        case 10: {
+            // Two turns a vertex; every group read counts as a turn, so a
+            // bulge (42) between the pairs shifts the pairing.
+            if (count > 0) {
+                // Room for the pairs that the rest of the buffer can hold
+                // (two groups of at least two bytes each).
+                const std::size_t fit = (buffer.size() - position) / 4 + 1;
+                polyline.vertices.reserve(polyline.vertices.size() +
+                                          std::min(static_cast<std::size_t>(count), fit));
+            }
+            Vertex vertex;
+            for (std::int64_t turn = 0; turn < 2 * count; ++turn) {
+                if (turn % 2 == 0) vertex = Vertex();
+                switch (codeNumber(group.code)) {
+                case 10: vertex.x = toReal(group.value); break;
+                case 20: vertex.y = toReal(group.value); break;
+                default: break;
+                }
+                if (turn % 2 == 1) polyline.vertices.push_back(std::move(vertex));
+                if (!readGroup()) return false;
+            }
+            break;
+        }
+        default: break;
+        }
+        // After the pairs this passes over the group that follows them.
+        if (group.code != "0" && !readGroup()) return false;
+    }
+}
+
+namespace {
+
+constexpr bool isZero(double value) noexcept { return std::fabs(value) <= 1e-5; }
+
+bool hasExtrusion(double x, double y, double z) noexcept
+{
+    return !isZero(x) || !isZero(y) || !isZero(z);
+}
+
+void setFlat(Entity& e, bool has3D) noexcept
+{
+    e.has3D = has3D;
+    e.is2D = !has3D;
+}
+
+} // namespace
+
+void Vertex::update2DFlags() { setFlat(*this, (flags & 0x60) != 0); }
+
+void Line::update2DFlags()
+{
+    setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ) || !isZero(z1 - z2));
+}
+
+void Circle::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
+void Arc::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
+void Point::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
+
+void Polyline::update2DFlags()
+{
+    if (mCount > 0) {
+        for (Vertex& vertex : mVertices) vertex.update2DFlags();
+        for (Vertex& vertex : nVertices) vertex.update2DFlags();
+        setFlat(*this, mVertices.front().has3D);
+        return;
+    }
+    for (Vertex& vertex : vertices) vertex.update2DFlags();
+    if (vertices.empty()) {
+        is2D = false;
+        has3D = false;
+        return;
+    }
+    setFlat(*this, vertices.front().has3D);
+}
+
+void Insert::update2DFlags()
+{
+    if (block == nullptr) return;
+    for (const EntityPtr& entity : block->entities) {
+        is2D = is2D || entity->is2D;
+        has3D = has3D || entity->has3D;
+        all2D = all2D && entity->is2D;
+        all3D = all3D && entity->has3D;
+    }
+}
+
+void Text::update2DFlags() {}
+
+} // namespace SimpleDxf

@@ -1,0 +1,102 @@
+// Conversions of group texts.
+#include "readers/dxf/group.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace SimpleDxf {
+
+namespace {
+
+constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Leading blanks, then an optional sign; answers the rest and whether the
+// sign was a minus.
+std::string_view takeSign(std::string_view text, bool& negative) noexcept
+{
+    text = trim_whitespace(text);
+    negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+int codeNumber(std::string_view code) noexcept
+{
+    if (code.empty() || code.size() > 9) return -1;
+    if (code.size() > 1 && code.front() == '0') return -1;
+    int number = 0;
+    for (const char c : code) {
+        if (!isDigit(c)) return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+std::int32_t toInt(std::string_view value) noexcept
+{
+    bool negative = false;
+    const std::string_view digits = takeSign(value, negative);
+    // Accumulate in 64 bits and saturate, so that no digit run can overflow.
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (const char c : digits) {
+        if (!isDigit(c)) break;
+        magnitude = std::min(magnitude * 10 + (c - '0'), limit);
+    }
+    const std::int64_t result = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        result, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+double toReal(std::string_view value) noexcept
+{
+    bool negative = false;
+    const std::string_view number = takeSign(value, negative);
+    // Only a decimal number counts: no "inf", "nan" or hexadecimal form.
+    if (number.empty() || !(isDigit(number.front()) || number.front() == '.')) return 0.0;
+
+    // Most values are short plain decimals ("12.375"): with at most 15
+    // digits the digits and the power of ten are exact doubles, so one
+    // division gives the correctly rounded result.
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digitsValue = 0;
+    std::size_t digits = 0;
+    std::size_t fractionDigits = 0;
+    std::size_t i = 0;
+    for (; i < number.size() && isDigit(number[i]); ++i, ++digits)
+        digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+    if (i < number.size() && number[i] == '.')
+        for (++i; i < number.size() && isDigit(number[i]); ++i, ++digits, ++fractionDigits)
+            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+    const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
+    if (digits == 0) return 0.0;   // a lone "."
+    if (!exponent && digits <= 15) {
+        const double result = static_cast<double>(digitsValue) / powersOfTen[fractionDigits];
+        return negative ? -result : result;
+    }
+
+    double result = 0.0;
+    const char* const end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, result, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // Too large or too small for a double: infinity or zero, as the C
+        // conversion gives; a negative exponent means the latter.
+        const std::string_view text(number.data(), static_cast<std::size_t>(stop - number.data()));
+        const std::size_t e = text.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        result = tiny ? 0.0 : HUGE_VAL;
+    } else if (error != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -result : result;
+}
+
+} // namespace SimpleDxf

@@ -1,0 +1,32 @@
+// Reader::read: copies the input, parses it and resolves its references.
+#include "readers/dxf/reader.hpp"
+
+#include <limits>
+#include <new>
+
+namespace SimpleDxf {
+
+bool Reader::read(std::span<const std::uint8_t> bytes)
+{
+    // A reader serves one read; should it be asked again, the earlier drawing
+    // goes first, so that no reference can outlive what it points at.
+    entities.clear();
+    blocks.clear();
+    tables = Tables{};
+    header.reset();
+    group = Group{};
+    position = 0;
+    buffer.clear();
+    // Positions are 32-bit offsets; a larger buffer is beyond the reader.
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    try {
+        buffer.assign(bytes.begin(), bytes.end());
+        if (!parse()) return false;
+    } catch (const std::bad_alloc&) {
+        return false;   // what was read before stays; nothing is resolved
+    }
+    resolveReferences();
+    return true;
+}
+
+} // namespace SimpleDxf

@@ -1,0 +1,123 @@
+// SimpleDxf::Reader: reads a DXF drawing in its text form (code line, value
+// line, repeated) from a byte buffer into an in-memory drawing: a header,
+// four name tables, the named blocks and the entities of the ENTITIES section.
+//
+// The input is untrusted. The reader takes one pass over its own copy of the
+// bytes with one group of look-ahead and never reads past its end. Whatever
+// the outcome, the reader owns the whole drawing and frees it when destroyed;
+// after a failure the drawing stays well formed (every list and map exists,
+// records hold what was read of them).
+#pragma once
+
+#include "memory.hpp"
+#include "readers/dxf/entities.hpp"
+#include "readers/dxf/group.hpp"
+#include "readers/dxf/reader_error.hpp"
+#include "readers/dxf/tables.hpp"
+#include "readers/dxf/text.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace SimpleDxf {
+
+struct Xyz {
+    double x = 0.0;   // 10
+    double y = 0.0;   // 20
+    double z = 0.0;   // 30
+};
+
+struct Header {
+    OptionalText version;   // the drawing-version variable
+    Xyz insertionBase;      // $INSBASE
+    Xyz extentsMin;         // $EXTMIN
+    Xyz extentsMax;         // $EXTMAX
+};
+
+class Reader {
+public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Reads a whole drawing from `bytes`, which are copied (the caller may
+    // free its own afterwards). True when the drawing was read up to its
+    // "0"/"EOF" group and its references were resolved; false when parsing
+    // failed (cut short, memory exhausted, an impossible vertex count), in
+    // which case nothing is resolved and the drawing keeps what was read.
+    // A reference error throws ReaderError ("unknown reference" or
+    // "Circular references!"); memory exhaustion while resolving throws
+    // std::bad_alloc. The drawing then stays as far as it was resolved.
+    bool read(std::span<const std::uint8_t> bytes);
+
+    std::optional<Header> header;    // none until a HEADER section is read
+    Tables tables;
+    NameMap<Block> blocks;
+    EntityList entities;             // the ENTITIES section in file order
+
+private:
+    // Every section, table and entity reader is entered with the current
+    // group at the group that opened it, reads its first group itself, and
+    // returns with the current group at the first group it did not consume.
+    // False means the read failed (the buffer ended, or a count was
+    // impossible); nothing is read after it.
+    [[nodiscard]] bool readGroup();
+    // Reads groups until one that `stop` accepts (at least one group).
+    [[nodiscard]] bool readGroupsUntil(bool (*stop)(const Group&));
+    [[nodiscard]] bool parse();
+    [[nodiscard]] bool readHeader();
+    [[nodiscard]] bool readTables();
+    [[nodiscard]] bool readBlocks();
+    [[nodiscard]] bool readBlock(Block& block);
+    [[nodiscard]] bool readEntities();
+
+    // Entities (entities.cpp).
+    enum class EntityKind : std::uint8_t { none, polyline, lwPolyline, insert, line, circle, arc, point, text };
+    // The kind that a "0" group's value opens; none for kinds not stored.
+    static EntityKind entityKind(std::string_view value) noexcept;
+    // Makes an entity of `kind`, reads it and appends it to `into`; on
+    // failure the entity is freed and not added.
+    [[nodiscard]] bool readEntity(EntityKind kind, EntityList& into);
+    template <class T>
+    [[nodiscard]] bool readInto(EntityList& into, bool (Reader::*reader)(T&));
+    template <class T>
+    [[nodiscard]] bool readFields(T& entity);
+    [[nodiscard]] bool readInsert(Insert& insert);
+    [[nodiscard]] bool readLine(Line& line);
+    [[nodiscard]] bool readCircle(Circle& circle);
+    [[nodiscard]] bool readArc(Arc& arc);
+    [[nodiscard]] bool readPoint(Point& point);
+    [[nodiscard]] bool readText(Text& text);
+    [[nodiscard]] bool readVertex(Vertex& vertex);
+    [[nodiscard]] bool readPolyline(Polyline& polyline);
+    [[nodiscard]] bool readLwPolyline(Polyline& polyline);
+    [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexList& array);
+
+    // Tables (tables.cpp).
+    template <class Record>
+    [[nodiscard]] bool readTable(std::string_view name, NameMap<Record>& map, std::int32_t& max);
+    [[nodiscard]] bool readLineTypeTable();
+    [[nodiscard]] bool readLayerTable();
+    [[nodiscard]] bool readStyleTable();
+    [[nodiscard]] bool readAppIdTable();
+
+    // References (references.cpp).
+    struct ResolveFrame;
+    using ResolveStack = QZ::HostVector<ResolveFrame>;
+    void resolveReferences();
+    void resolveEntity(Entity& entity, ResolveStack& stack);
+    [[nodiscard]] bool enterEntity(Entity& entity, ResolveStack& stack);
+    void finishEntity(Entity& entity);
+
+    bool isGroup(std::string_view code, std::string_view value) const noexcept
+    {
+        return group.code == code && group.value == value;
+    }
+
+    std::uint32_t position = 0;           // offset of the next byte to take
+    QZ::HostVector<std::uint8_t> buffer;  // the reader's copy of the input
+    Group group;                          // the current group; views into buffer
+};
+
+} // namespace SimpleDxf

@@ -1,0 +1,265 @@
+// The settings, help and About commands with their dialogs, run by the
+// stand-in runtime's dialog driver from lists of answers.
+#include "config_fixture.hpp"
+#include "hex_text.hpp"
+#include "plugin_stand_in.hpp"
+
+#include "commands/settings_dialog.hpp"
+
+#include "Quorvik.hpp"
+#include "dialogs.hpp"
+#include "fake_host.hpp"
+#include "memory.hpp"
+#include "sim/control.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+std::vector<std::string>& driver_failures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+void record_driver_failure(const std::string& message) { driver_failures().push_back(message); }
+
+class dialog_test : public config_fixture {
+protected:
+    void SetUp() override
+    {
+        config_fixture::SetUp();
+        stand_in::load_resources();
+        sim::dialogs::reset();
+        sim::dialogs::set_fatal_handler(&record_driver_failure);
+        driver_failures().clear();
+        const std::filesystem::path package(QUORVIK_PACKAGE_DIR);
+        write_file(plugin_dir() / "terrainsettings.txt", read_file(package / "terrainsettings.txt"));
+        write_file(plugin_dir() / "url.txt", "[open_main=https://shop.example/]\r\n"
+                                             "[help_userguide_file_name=Guide.pdf]\r\n"
+                                             "[help_youtube_videos=https://video.example/]\r\n"
+                                             "[help_terrain_data_web_url=https://data.example/]\r\n");
+        blocks_before_ = sim::memory::counts().live_blocks;
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(driver_failures(), texts{});
+        EXPECT_EQ(sim::dialogs::leftover_message(), "");
+        EXPECT_EQ(sim::memory::counts().live_blocks, blocks_before_);
+        config_fixture::TearDown();
+    }
+
+    void answer(const std::string& json)
+    {
+        std::string error;
+        ASSERT_TRUE(sim::dialogs::load_answers(json, error)) << error;
+    }
+
+    std::filesystem::path user_file() const { return documents_dir() / "Quorvik" / "terrainsettings.txt"; }
+    std::string saved() const { return read_file(user_file()); }
+    static const sim::dialogs::ItemState& closed_item(std::int16_t number)
+    {
+        for (const auto& item : sim::dialogs::last_closed_items()) {
+            if (item.item == number) return item;
+        }
+        static const sim::dialogs::ItemState none{};
+        ADD_FAILURE() << "no item " << number;
+        return none;
+    }
+
+private:
+    std::size_t blocks_before_ = 0;
+};
+
+TEST_F(dialog_test, settings_ok_without_edits_writes_every_key)
+{
+    answer(R"([{"dialog": 32502, "do": [{"click": 1}]}])");
+    MenuTerrainSettingsOpen();
+    EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32502}));
+    EXPECT_EQ(stand_in::reports(), texts{});
+    // The shipped defaults, with the default import folder filled in.
+    std::string expected = read_file(std::filesystem::path(QUORVIK_PACKAGE_DIR) / "terrainsettings.txt");
+    const std::string emptyFolder = "[user_import_folder=]\r\n";
+    ASSERT_EQ(expected.substr(expected.size() - emptyFolder.size()), emptyFolder);
+    expected.resize(expected.size() - emptyFolder.size());
+    expected += "[user_import_folder=" + hex_of((import_parent_dir() / "Quorvik").string()) + "]\r\n";
+    EXPECT_EQ(saved(), expected);
+}
+
+TEST_F(dialog_test, settings_cancel_after_edits_writes_nothing)
+{
+    answer(R"([{"dialog": 32502, "do": [{"set": 32, "value": 7}, {"check": 25, "value": 1}, {"click": 104},
+               {"text": 103, "value": "/elsewhere"}, {"click": 2}]}])");
+    MenuTerrainSettingsOpen();
+    EXPECT_FALSE(std::filesystem::exists(user_file()));
+    EXPECT_EQ(stand_in::reports(), texts{});
+}
+
+TEST_F(dialog_test, settings_numbers_and_choosers_mirror_each_other_and_are_saved)
+{
+    answer(R"([{"dialog": 32502, "do": [
+        {"set": 39, "value": 7}, {"set": 74, "value": 5}, {"set": 108, "value": 3}, {"set": 59, "value": 9},
+        {"set": 88, "value": 12}, {"set": 101, "value": 4},
+        {"check": 25, "value": 1}, {"check": 107, "value": 1}, {"click": 1}]}])");
+    MenuTerrainSettingsOpen();
+    EXPECT_EQ(closed_item(67).value, 7);    // fill chooser of terrain follows its number field
+    EXPECT_EQ(closed_item(46).value, 5);    // fill pen number field follows its chooser
+    EXPECT_EQ(closed_item(109).value, 3);
+    EXPECT_EQ(closed_item(87).value, 9);    // background pen of vegetation
+    const std::string file = saved();
+    for (const char* line : {"[include_terrain=1]", "[fill_terrain=7]", "[fillpen_terrain=5]", "[bckgrnd_vegetation=9]",
+                             "[surface_terrain=12]", "[layer_vegetation=4]", "[include_customs_2d=1]",
+                             "[customs_2d_pen=3]", "[customs_2d_layer=1]", "[include_houses=0]"}) {
+        EXPECT_NE(file.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << file;
+    }
+}
+
+TEST_F(dialog_test, settings_binds_every_chooser_with_its_kind)
+{
+    answer(R"([{"dialog": 32502, "do": [{"click": 2}]}])");
+    MenuTerrainSettingsOpen();
+    std::vector<std::pair<std::uint32_t, std::int16_t>> expected;
+    const auto column = [&](std::uint32_t kind, std::int16_t first) {
+        for (std::int16_t i = 0; i < 7; ++i) expected.emplace_back(kind, std::int16_t(first + i));
+    };
+    column(0, 60);
+    expected.emplace_back(0, 109);
+    column(2, 67);
+    column(0, 74);
+    column(1, 81);
+    column(17, 88);
+    column(18, 95);
+    std::vector<std::pair<std::uint32_t, std::int16_t>> bound;
+    for (const auto& control : fake_host::host().attribute_controls) {
+        EXPECT_EQ(control.dialog_id, 32502);
+        bound.emplace_back(control.kind, control.item);
+    }
+    EXPECT_EQ(bound, expected);
+}
+
+TEST_F(dialog_test, settings_lock_guards_the_folder_field)
+{
+    answer(R"([{"dialog": 32502, "do": [{"click": 104}, {"click": 104}, {"click": 2}]},
+               {"dialog": 32502, "do": [{"click": 104}, {"click": 2}]}])");
+    MenuTerrainSettingsOpen();
+    EXPECT_FALSE(closed_item(103).enabled);
+    EXPECT_EQ(closed_item(104).image, picture_folder_locked);
+    // The lock starts locked again when the dialog opens anew.
+    MenuTerrainSettingsOpen();
+    EXPECT_TRUE(closed_item(103).enabled);
+    EXPECT_EQ(closed_item(104).image, picture_folder_unlocked);
+}
+
+TEST_F(dialog_test, settings_saves_an_edited_folder_trimmed)
+{
+    answer(R"([{"dialog": 32502, "do": [{"click": 104}, {"text": 103, "value": "  /data/kart  "}, {"click": 1}]}])");
+    MenuTerrainSettingsOpen();
+    EXPECT_NE(saved().find("[user_import_folder=" + hex_of("/data/kart") + "]\r\n"), std::string::npos) << saved();
+}
+
+TEST_F(dialog_test, settings_folder_button_takes_the_chosen_folder)
+{
+    const std::string chosen = (root() / "Chosen").string();
+    std::filesystem::create_directories(chosen);
+    answer(R"([{"dialog": 32502, "do": [{"click": 102}, {"click": 102}, {"click": 1}]}, {"file": ")" + chosen +
+           R"("}, {"file": null}])");
+    MenuTerrainSettingsOpen();
+    // The second, cancelled choice changes nothing.
+    EXPECT_EQ(closed_item(103).text, chosen);
+    EXPECT_NE(saved().find("[user_import_folder=" + hex_of(chosen) + "]\r\n"), std::string::npos) << saved();
+}
+
+TEST_F(dialog_test, settings_in_norwegian)
+{
+    stand_in::set_norwegian(true);
+    answer(R"([{"dialog": 32522, "do": [{"click": 1}]}])");
+    MenuTerrainSettingsOpen();
+    EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32522}));
+    EXPECT_EQ(closed_item(2).text, "Avbryt");
+    EXPECT_TRUE(std::filesystem::exists(user_file()));
+}
+
+TEST_F(dialog_test, settings_without_shipped_file_reports_and_shows_nothing)
+{
+    std::filesystem::remove(plugin_dir() / "terrainsettings.txt");
+    MenuTerrainSettingsOpen();
+    EXPECT_TRUE(sim::dialogs::shown().empty());
+    ASSERT_EQ(stand_in::reports().size(), 1u);
+    EXPECT_EQ(stand_in::reports()[0].rfind("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->init() / "
+                                           "terrain_import_ini::init_loader() / MiniIniConfigRead# "
+                                           "QF::File::GetDataLength *",
+                                           0),
+              0u)
+        << stand_in::reports()[0];
+}
+
+TEST_F(dialog_test, settings_save_failure_is_reported)
+{
+    std::filesystem::create_directories(user_file());
+    answer(R"([{"dialog": 32502, "do": [{"click": 1}]}])");
+    MenuTerrainSettingsOpen();
+    ASSERT_EQ(stand_in::reports().size(), 1u);
+    EXPECT_EQ(stand_in::reports()[0].rfind("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->save() / "
+                                           "terrain_import_ini::save() / MiniIniConfigWrite# QF::File::Open *",
+                                           0),
+              0u)
+        << stand_in::reports()[0];
+}
+
+TEST(settings_callback, item_kind_answers)
+{
+    const std::pair<std::int16_t, std::int16_t> cases[] = {
+        {32, 0}, {45, 0}, {59, 0}, {103, 0}, {108, 0}, {1, 1}, {25, 1}, {31, 1},
+        {60, 1}, {88, 1}, {101, 1}, {102, 1}, {104, 1}, {107, 1}, {109, 1},
+    };
+    for (const auto& [item, expected] : cases) {
+        EXPECT_EQ(terrain_settings_dialog_callback(QK_ItemKind, 32502, item, 0, 0), expected) << item;
+    }
+}
+
+TEST_F(dialog_test, help_links_open_and_the_dialog_stays_until_ok)
+{
+    answer(R"([{"dialog": 32503, "do": [{"click": 3}, {"click": 3}, {"click": 5}, {"click": 7}, {"click": 2},
+               {"click": 1}]}])");
+    MenuHelpOpen();
+    const std::string guide = (plugin_dir() / "Guide.pdf").string();
+    EXPECT_EQ(stand_in::opened(), (texts{guide, guide, "https://video.example/", "https://data.example/"}));
+    EXPECT_EQ(stand_in::reports(), texts{});
+}
+
+TEST_F(dialog_test, help_and_about_in_norwegian)
+{
+    stand_in::set_norwegian(true);
+    answer(R"([{"dialog": 32523, "do": [{"click": 7}, {"click": 1}]}, {"dialog": 32524, "do": [{"click": 1}]}])");
+    MenuHelpOpen();
+    EXPECT_EQ(closed_item(3).text, "Åpne leveransebeskrivelse (pdf)");
+    MenuAboutOpen();
+    EXPECT_EQ(closed_item(2).text, "Om Quorvik");
+    EXPECT_EQ(stand_in::opened(), (texts{"https://data.example/"}));
+    EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32523, 32524}));
+}
+
+TEST_F(dialog_test, help_without_link_file_reports_and_shows_nothing)
+{
+    std::filesystem::remove(plugin_dir() / "url.txt");
+    MenuHelpOpen();
+    EXPECT_TRUE(sim::dialogs::shown().empty());
+    ASSERT_EQ(stand_in::reports().size(), 1u);
+    EXPECT_EQ(stand_in::reports()[0].rfind(
+                  "Error point: QUORVIK / MenuHelpOpen() / t_url->init() / url_ini::init() / MiniIniConfigRead#", 0),
+              0u)
+        << stand_in::reports()[0];
+}
+
+TEST_F(dialog_test, about_closes_only_on_ok)
+{
+    answer(R"([{"dialog": 32504, "do": [{"click": 3}, {"click": 1}]}])");
+    MenuAboutOpen();
+    EXPECT_EQ(sim::dialogs::last_closed_dialog(), 32504);
+    EXPECT_EQ(closed_item(4).text, "Plug-in version: 2.2");
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The web-shop and support commands and the help links: what reaches the
+// system opener, what is reported, and that every command frees what it made.
+#include "config_fixture.hpp"
+#include "plugin_stand_in.hpp"
+
+#include "commands/link_commands.hpp"
+#include "config/url_ini.hpp"
+
+#include "Quorvik.hpp"
+#include "memory.hpp"
+#include "sim/control.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+const char* const shop_and_links = "[open_main=https://shop.example/start now]\r\n"
+                                   "[support_main=https://help.example/]\r\n"
+                                   "[help_userguide_file_name=Guide Book.pdf]\r\n"
+                                   "[help_youtube_videos=https://video.example/]\r\n"
+                                   "[help_terrain_data_web_url=https://data.example/]\r\n";
+
+class link_test : public config_fixture {};
+
+TEST_F(link_test, shop_and_support_open_the_first_word_of_their_links)
+{
+    write_file(plugin_dir() / "url.txt", shop_and_links);
+    const auto before = sim::memory::counts();
+    MenuWebsiteLogin();
+    MenuSupportOpen();
+    EXPECT_EQ(stand_in::opened(), (texts{"https://shop.example/start", "https://help.example/"}));
+    EXPECT_TRUE(stand_in::reports().empty());
+    EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
+}
+
+TEST_F(link_test, missing_link_file_is_reported_and_opens_nothing)
+{
+    const auto before = sim::memory::counts();
+    MenuWebsiteLogin();
+    MenuSupportOpen();
+    EXPECT_TRUE(stand_in::opened().empty());
+    ASSERT_EQ(stand_in::reports().size(), 2u);
+    const std::string reader = "url_ini::init() / MiniIniConfigRead# QF::File::GetDataLength *";
+    EXPECT_EQ(stand_in::reports()[0].rfind("Error point: QUORVIK / MenuWebsiteLogin() / t_url->init() / " + reader, 0), 0u)
+        << stand_in::reports()[0];
+    EXPECT_EQ(stand_in::reports()[1].rfind("Error point: QUORVIK / MenuSupportOpen() / t_url->init() / " + reader, 0), 0u)
+        << stand_in::reports()[1];
+    EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
+}
+
+class help_link_test : public config_fixture {
+protected:
+    void SetUp() override
+    {
+        config_fixture::SetUp();
+        write_file(plugin_dir() / "url.txt", shop_and_links);
+        links_ = QZ::make_host<url_ini>();
+        ASSERT_TRUE(links_->init());
+    }
+    const url_ini& links() const { return *links_; }
+
+private:
+    QZ::HostPtr<url_ini> links_;
+};
+
+TEST_F(help_link_test, the_user_guide_opens_as_the_file_next_to_the_plugin)
+{
+    MenuHelpOpen_UserGuide(links());
+    MenuHelpOpen_UserGuide(links());
+    // The name keeps its first word; the file is not looked for first.
+    const std::string guide = (plugin_dir() / "Guide").string();
+    EXPECT_EQ(stand_in::opened(), (texts{guide, guide}));
+    EXPECT_TRUE(stand_in::reports().empty());
+}
+
+TEST_F(help_link_test, videos_and_terrain_data_open_their_links)
+{
+    MenuHelpOpen_Videos(links());
+    MenuHelpOpen_TerrainData(links());
+    EXPECT_EQ(stand_in::opened(), (texts{"https://video.example/", "https://data.example/"}));
+}
+
+TEST_F(help_link_test, an_unknown_plugin_location_is_reported)
+{
+    stand_in::set_plugin_file("");
+    MenuHelpOpen_UserGuide(links());
+    EXPECT_TRUE(stand_in::opened().empty());
+    EXPECT_EQ(stand_in::reports(),
+              (texts{host_error_text("MenuHelpOpen_UserGuide# query QF::FileSystem::ApplicationFilePath",
+                                     APIERR_NOTINIT)}));
+}
+
+TEST(open_link, hands_the_text_over_whole)
+{
+    stand_in::clear_records();
+    const std::string longest = "https://x.example/" + std::string(1791 - 18, 'a') + "\xC3\xB8";
+    open_link(longest);
+    open_link("");
+    EXPECT_EQ(stand_in::opened(), (texts{longest, ""}));
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The import settings: loading the shipped and the user's file, the value
+// formats, saving, and copying between two settings objects.
+#include "config_fixture.hpp"
+#include "hex_text.hpp"
+
+#include "terrain_import_ini.hpp"
+
+#include "memory.hpp"
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using settings_ptr = QZ::HostPtr<terrain_import_ini>;
+
+settings_ptr make_settings()
+{
+    settings_ptr settings = QZ::make_host<terrain_import_ini>();
+    EXPECT_TRUE(settings);
+    return settings;
+}
+
+std::string text_of(const QZ::UniString& text) { return std::string(text.ToCStr(CC_UTF8)); }
+
+class settings_test : public config_fixture {
+protected:
+    std::filesystem::path shipped_file() const { return plugin_dir() / "terrainsettings.txt"; }
+    std::filesystem::path user_file() const { return documents_dir() / "Quorvik" / "terrainsettings.txt"; }
+    void write_user_file(const std::string& content)
+    {
+        std::filesystem::create_directories(user_file().parent_path());
+        write_file(user_file(), content);
+    }
+    std::string default_import_folder() const { return (import_parent_dir() / "Quorvik").string(); }
+};
+
+// The values the built-in defaults give, for one settings object.
+void expect_built_in_defaults(const terrain_import_ini& s)
+{
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        EXPECT_EQ(s.ini_import[c], 0) << c;
+        EXPECT_EQ(s.pen[c], 1) << c;
+        EXPECT_EQ(s.fill[c], 1) << c;
+        EXPECT_EQ(s.fillpen[c], 1) << c;
+        EXPECT_EQ(s.bckgrnd[c], 0) << c;
+        EXPECT_EQ(s.surface[c], 0) << c;
+        EXPECT_EQ(s.layer[c], 1) << c;
+    }
+    EXPECT_EQ(s.include_customs_2d, 0);
+    EXPECT_EQ(s.customs_2d_pen, 1);
+    EXPECT_EQ(s.customs_2d_layer, 1);
+}
+
+TEST_F(settings_test, construction_gives_the_built_in_defaults)
+{
+    const settings_ptr s = make_settings();
+    expect_built_in_defaults(*s);
+    EXPECT_TRUE(s->user_import_folder.IsEmpty());
+}
+
+TEST_F(settings_test, shipped_file_completed_by_the_built_in_defaults)
+{
+    write_file(shipped_file(), "[pen_roads=7]\r\n[fill_water=3]\r\n[include_vegetation=1]\r\n[customs_2d_layer=4]\r\n");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1) << s->message;
+    EXPECT_EQ(s->pen[2], 7);
+    EXPECT_EQ(s->fill[5], 3);
+    EXPECT_EQ(s->ini_import[6], 1);
+    EXPECT_EQ(s->customs_2d_layer, 4);
+    EXPECT_EQ(s->pen[0], 1);
+    EXPECT_EQ(s->layer[6], 1);
+    // No folder in the files: the default import folder, which init creates,
+    // as it creates the settings folder.
+    EXPECT_EQ(text_of(s->user_import_folder), default_import_folder());
+    EXPECT_TRUE(std::filesystem::is_directory(default_import_folder()));
+    EXPECT_TRUE(std::filesystem::is_directory(documents_dir() / "Quorvik"));
+}
+
+TEST_F(settings_test, missing_shipped_file_fails_init)
+{
+    const settings_ptr s = make_settings();
+    EXPECT_EQ(s->init(), 0);
+    const std::string message = s->message;
+    EXPECT_EQ(message.rfind("terrain_import_ini::init_loader() / MiniIniConfigRead# QF::File::GetDataLength *", 0), 0u)
+        << message;
+}
+
+TEST_F(settings_test, user_copy_replaces_the_shipped_defaults_whole)
+{
+    write_file(shipped_file(), "[pen_roads=7][include_houses=1][user_import_folder=2F73686970]");
+    write_user_file("[include_terrain=1]");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(s->ini_import[0], 1);
+    EXPECT_EQ(s->ini_import[1], 0);
+    EXPECT_EQ(s->pen[2], 1);
+    EXPECT_EQ(text_of(s->user_import_folder), default_import_folder());
+}
+
+TEST_F(settings_test, unreadable_user_copy_leaves_the_built_in_defaults)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    write_user_file("");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    expect_built_in_defaults(*s);
+    EXPECT_EQ(std::string(s->message),
+              "terrain_import_ini::init_loader() / MiniIniConfigRead# QF::File::GetDataLength - Illegal file length "
+              "(0 bytes)");
+}
+
+TEST_F(settings_test, a_chosen_import_folder_elsewhere_is_not_created)
+{
+    const std::string chosen = (root() / "Mine").string();
+    write_file(shipped_file(), "[user_import_folder=" + hex_of(chosen) + "]");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    EXPECT_EQ(text_of(s->user_import_folder), chosen);
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_FALSE(std::filesystem::exists(default_import_folder()));
+}
+
+struct value_case {
+    const char* name;
+    const char* content;
+    // Field read back, as a function of the object.
+    int (*field)(const terrain_import_ini&);
+    int expected;
+};
+
+void PrintTo(const value_case& c, std::ostream* out) { *out << c.name; }
+
+const value_case value_cases[] = {
+    {"include_of_5_is_on", "[include_roads=5]", [](const terrain_import_ini& s) { return int(s.ini_import[2]); }, 1},
+    {"include_of_minus_1_is_on", "[include_roads=-1]", [](const terrain_import_ini& s) { return int(s.ini_import[2]); }, 1},
+    {"include_of_0_is_off", "[include_customs_2d=0]", [](const terrain_import_ini& s) { return int(s.include_customs_2d); }, 0},
+    {"include_2d_of_3_is_on", "[include_customs_2d=3]", [](const terrain_import_ini& s) { return int(s.include_customs_2d); }, 1},
+    {"leading_blanks_and_trailing_text", "[pen_water=  12xyz]", [](const terrain_import_ini& s) { return int(s.pen[5]); }, 12},
+    {"plus_sign", "[fill_fences=+4]", [](const terrain_import_ini& s) { return int(s.fill[3]); }, 4},
+    {"negative_pen", "[bckgrnd_houses=-1]", [](const terrain_import_ini& s) { return int(s.bckgrnd[1]); }, -1},
+    {"pen_beyond_16_bits_wraps", "[pen_terrain=40000]", [](const terrain_import_ini& s) { return int(s.pen[0]); }, -25536},
+    {"huge_number_saturates_then_wraps", "[layer_water=99999999999999999999]", [](const terrain_import_ini& s) { return int(s.layer[5]); }, -1},
+    {"no_digits_keeps_the_default", "[fillpen_customobj=abc]", [](const terrain_import_ini& s) { return int(s.fillpen[4]); }, 1},
+    {"no_digits_keeps_the_include_default", "[include_terrain=on]", [](const terrain_import_ini& s) { return int(s.ini_import[0]); }, 0},
+    {"last_occurrence_wins", "[surface_vegetation=3][surface_vegetation=9]", [](const terrain_import_ini& s) { return int(s.surface[6]); }, 9},
+    {"keys_match_case", "[PEN_TERRAIN=5]", [](const terrain_import_ini& s) { return int(s.pen[0]); }, 1},
+    {"unknown_keys_are_ignored", "[pen_mountain=5][customs_2d_pen=6]", [](const terrain_import_ini& s) { return int(s.customs_2d_pen); }, 6},
+};
+
+class settings_values : public settings_test, public ::testing::WithParamInterface<value_case> {};
+
+TEST_P(settings_values, read_with_the_format_of_the_key)
+{
+    write_file(shipped_file(), GetParam().content);
+    const settings_ptr s = make_settings();
+    ASSERT_TRUE(s->init_loader(QZ::UniString("terrainsettings.txt", CC_UTF8), false)) << s->message;
+    EXPECT_EQ(GetParam().field(*s), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, settings_values, ::testing::ValuesIn(value_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(settings_hex, folder_text_round_trip)
+{
+    char hex[64];
+    bytes_to_hex("D:\\Kart", hex);
+    EXPECT_STREQ(hex, "443A5C4B617274");
+    char bytes[32];
+    hex_to_bytes(hex, bytes);
+    EXPECT_STREQ(bytes, "D:\\Kart");
+    // Bytes above 0x7F (UTF-8 of "ø") and an odd last digit, which is dropped.
+    bytes_to_hex("\xC3\xB8", hex);
+    EXPECT_STREQ(hex, "C3B8");
+    hex_to_bytes("41424", bytes);
+    EXPECT_STREQ(bytes, "AB");
+    // A full output stops the decoding.
+    char small[3];
+    hex_to_bytes("414243", small);
+    EXPECT_STREQ(small, "AB");
+}
+
+TEST_F(settings_test, save_of_the_defaults_is_the_shipped_file)
+{
+    // The shipped file holds the built-in defaults in the order of the keys;
+    // saving a fresh object must give exactly it.
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->save(), 1) << s->message;
+    EXPECT_EQ(read_file(user_file()), read_file(std::filesystem::path(QUORVIK_PACKAGE_DIR) / "terrainsettings.txt"));
+}
+
+TEST_F(settings_test, save_writes_every_field_and_init_reads_it_back)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    const settings_ptr s = make_settings();
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        const auto n = static_cast<std::int16_t>(c);
+        s->ini_import[c] = c % 2;
+        s->pen[c] = std::int16_t(10 + n);
+        s->fill[c] = std::int16_t(20 + n);
+        s->fillpen[c] = std::int16_t(30 + n);
+        s->bckgrnd[c] = std::int16_t(-n);
+        s->surface[c] = std::int16_t(50 + n);
+        s->layer[c] = std::int16_t(60 + n);
+    }
+    s->include_customs_2d = 1;
+    s->customs_2d_pen = 77;
+    s->customs_2d_layer = 88;
+    s->user_import_folder = QZ::UniString("  /data/kart \xC3\xB8st \t", CC_UTF8);
+    ASSERT_EQ(s->save(), 1) << s->message;
+    EXPECT_EQ(text_of(s->user_import_folder), "/data/kart \xC3\xB8st");
+
+    const std::string written = read_file(user_file());
+    EXPECT_EQ(written.rfind("[include_terrain=0]\r\n[include_houses=1]\r\n", 0), 0u);
+    EXPECT_NE(written.find("\r\n[customs_2d_layer=88]\r\n[user_import_folder=2F646174612F6B61727420C3B87374]\r\n"),
+              std::string::npos)
+        << written;
+
+    const settings_ptr loaded = make_settings();
+    ASSERT_EQ(loaded->init(), 1);
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        EXPECT_EQ(loaded->ini_import[c], s->ini_import[c]) << c;
+        EXPECT_EQ(loaded->pen[c], s->pen[c]) << c;
+        EXPECT_EQ(loaded->fill[c], s->fill[c]) << c;
+        EXPECT_EQ(loaded->fillpen[c], s->fillpen[c]) << c;
+        EXPECT_EQ(loaded->bckgrnd[c], s->bckgrnd[c]) << c;
+        EXPECT_EQ(loaded->surface[c], s->surface[c]) << c;
+        EXPECT_EQ(loaded->layer[c], s->layer[c]) << c;
+    }
+    EXPECT_EQ(loaded->include_customs_2d, 1);
+    EXPECT_EQ(loaded->customs_2d_pen, 77);
+    EXPECT_EQ(loaded->customs_2d_layer, 88);
+    EXPECT_EQ(text_of(loaded->user_import_folder), "/data/kart \xC3\xB8st");
+}
+
+TEST_F(settings_test, include_values_are_saved_as_0_or_1)
+{
+    write_file(shipped_file(), "[include_water=5][include_customs_2d=-1]");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    ASSERT_EQ(s->save(), 1) << s->message;
+    const std::string written = read_file(user_file());
+    EXPECT_NE(written.find("[include_water=1]\r\n"), std::string::npos);
+    EXPECT_NE(written.find("[include_customs_2d=1]\r\n"), std::string::npos);
+}
+
+TEST_F(settings_test, blank_folder_is_saved_empty_and_becomes_the_default_again)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    const settings_ptr s = make_settings();
+    s->user_import_folder = QZ::UniString("   ", CC_UTF8);
+    ASSERT_EQ(s->save(), 1) << s->message;
+    EXPECT_NE(read_file(user_file()).find("[user_import_folder=]\r\n"), std::string::npos);
+
+    const settings_ptr loaded = make_settings();
+    ASSERT_EQ(loaded->init(), 1);
+    EXPECT_EQ(text_of(loaded->user_import_folder), default_import_folder());
+}
+
+TEST_F(settings_test, save_creates_the_settings_folder)
+{
+    ASSERT_FALSE(std::filesystem::exists(documents_dir() / "Quorvik"));
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->save(), 1) << s->message;
+    EXPECT_TRUE(std::filesystem::is_regular_file(user_file()));
+}
+
+TEST_F(settings_test, save_without_documents_folder_fails)
+{
+    std::filesystem::remove_all(documents_dir());
+    const settings_ptr s = make_settings();
+    EXPECT_EQ(s->save(), 0);
+    EXPECT_EQ(std::string(s->message),
+              "terrain_import_ini::save() / QF::FileSystem::CommonDocuments path does not exist ???");
+}
+
+TEST_F(settings_test, save_reports_a_settings_folder_that_cannot_be_made)
+{
+    // A file where the folder should be.
+    write_file(documents_dir() / "Quorvik", "not a folder");
+    const settings_ptr s = make_settings();
+    EXPECT_EQ(s->save(), 0);
+    EXPECT_EQ(std::string(s->message),
+              "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + def_terrain_import_foldername_app path "
+              "does not exist and cannot be created.");
+}
+
+TEST_F(settings_test, save_reports_the_writer_text)
+{
+    // A folder where the file should be: the writer cannot open it.
+    std::filesystem::create_directories(user_file());
+    const settings_ptr s = make_settings();
+    EXPECT_EQ(s->save(), 0);
+    const std::string message = s->message;
+    EXPECT_EQ(message.rfind("terrain_import_ini::save() / MiniIniConfigWrite# QF::File::Open *", 0), 0u) << message;
+}
+
+TEST(settings_copy, all_takes_every_attribute_but_the_folder)
+{
+    const settings_ptr source = make_settings();
+    const settings_ptr destination = make_settings();
+    source->ini_import[3] = 1;
+    source->pen[3] = 9;
+    source->layer[6] = 8;
+    source->include_customs_2d = 1;
+    source->customs_2d_pen = 5;
+    source->customs_2d_layer = 6;
+    source->user_import_folder = QZ::UniString("/src", CC_UTF8);
+    destination->user_import_folder = QZ::UniString("/dst", CC_UTF8);
+    terrain_import_ini::copy_values(*destination, *source, true);
+    EXPECT_EQ(destination->ini_import[3], 1);
+    EXPECT_EQ(destination->pen[3], 9);
+    EXPECT_EQ(destination->layer[6], 8);
+    EXPECT_EQ(destination->include_customs_2d, 1);
+    EXPECT_EQ(destination->customs_2d_pen, 5);
+    EXPECT_EQ(destination->customs_2d_layer, 6);
+    EXPECT_EQ(text_of(destination->user_import_folder), "/dst");
+}
+
+TEST(settings_copy, reset_takes_only_the_included_categories)
+{
+    const settings_ptr source = make_settings();
+    const settings_ptr destination = make_settings();
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        source->pen[c] = 9;
+        source->surface[c] = 4;
+        destination->pen[c] = 2;
+        destination->surface[c] = 3;
+    }
+    source->customs_2d_pen = 5;
+    destination->ini_import[1] = 1;
+    source->ini_import[2] = 1;
+    terrain_import_ini::copy_values(*destination, *source, false);
+    EXPECT_EQ(destination->pen[1], 9);
+    EXPECT_EQ(destination->surface[1], 4);
+    EXPECT_EQ(destination->pen[2], 2);
+    EXPECT_EQ(destination->surface[2], 3);
+    EXPECT_EQ(destination->ini_import[2], 0);
+    EXPECT_EQ(destination->customs_2d_pen, 1);
+
+    destination->include_customs_2d = 1;
+    terrain_import_ini::copy_values(*destination, *source, false);
+    EXPECT_EQ(destination->customs_2d_pen, 5);
+}
+
+} // namespace

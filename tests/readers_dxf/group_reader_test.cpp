@@ -1,0 +1,298 @@
+// The group reader: line ends, the line limit, trimming, codes compared in
+// full, the end of the buffer, and the number conversions of values.
+#include "dxf_test.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace quorvik_test {
+namespace {
+
+using SimpleDxf::Line;
+using SimpleDxf::Reader;
+
+void writeLine(DxfWriter& w)
+{
+    w(0, "LINE")(8, "walls")(10, "1.5")(20, "2.5")(11, "3")(21, "4");
+}
+
+struct LineEndCase {
+    const char* name;
+    const char* lineEnd;
+    bool endAfterEof;   // whether the last line (EOF) has its line end
+};
+
+class LineEnds : public DxfCaseTest<LineEndCase> {};
+
+TEST_P(LineEnds, ReadTheWholeDrawing)
+{
+    const LineEndCase& c = GetParam();
+    DxfWriter w(c.lineEnd);
+    w.section("ENTITIES");
+    writeLine(w);
+    w.endsec()(0, "EOF");
+    std::string text = w.text();
+    if (!c.endAfterEof) text.resize(text.size() - std::string_view(c.lineEnd).size());
+
+    Reader reader;
+    ASSERT_TRUE(reader.read(asBytes(text)));
+    ASSERT_EQ(reader.entities.size(), 1u);
+    const Line& line = entityAt<Line>(reader.entities, 0);
+    EXPECT_EQ(textOf(line.layerName), "walls");
+    EXPECT_EQ(line.x1, 1.5);
+    EXPECT_EQ(line.y1, 2.5);
+    EXPECT_EQ(line.x2, 3.0);
+    EXPECT_EQ(line.y2, 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, LineEnds,
+    ::testing::Values(LineEndCase{"Lf", "\n", true}, LineEndCase{"CrLf", "\r\n", true},
+                      LineEndCase{"LoneCr", "\r", true}, LineEndCase{"NoEndAfterEof", "\n", false},
+                      LineEndCase{"CrLfNoEndAfterEof", "\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class GroupReader : public DxfTest {};
+
+TEST_F(GroupReader, LfCrEndsAnExtraEmptyLineAndShiftsThePairs)
+{
+    // After "8" LF CR the CR ends an empty line: the layer is empty, and the
+    // rest pairs up shifted ("walls" is read as a code) until an empty line
+    // after "5" restores the pairing.
+    const std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n\rwalls\n10\n5\n\n0\nENDSEC\n0\nEOF\n";
+    Reader reader;
+    ASSERT_TRUE(reader.read(asBytes(text)));
+    const Line& line = entityAt<Line>(reader.entities, 0);
+    ASSERT_TRUE(line.layerName.has_value());
+    EXPECT_EQ(*line.layerName, "");
+    EXPECT_EQ(line.x1, 0.0);   // "10" was a value, "5" a code
+}
+
+TEST_F(GroupReader, LfCrLineEndsNeverFormAnEofGroup)
+{
+    // A whole drawing with LF CR line ends pairs every line with an empty
+    // one, so no "0"/"EOF" group ever forms.
+    DxfWriter w("\n\r");
+    w.section("ENTITIES");
+    writeLine(w);
+    w.endsec().eof();
+    Reader reader;
+    EXPECT_FALSE(reader.read(w.bytes()));
+    EXPECT_TRUE(reader.entities.empty());
+}
+
+TEST_F(GroupReader, OverLongValueLineKeeps1024BytesAndTheRestIsTheNextCode)
+{
+    // A value of 1030 bytes: 1024 are the layer name, the last six ("    10")
+    // are the code of the next group, whose value is the next line.
+    const std::string layer(1024, 'A');
+    DxfWriter w;
+    w.section("ENTITIES")(0, "LINE")(8, layer + "    10").line("7.25")(20, "1").endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    const Line& line = entityAt<Line>(reader.entities, 0);
+    EXPECT_EQ(textOf(line.layerName), layer);
+    EXPECT_EQ(line.x1, 7.25);
+    EXPECT_EQ(line.y1, 1.0);
+}
+
+TEST_F(GroupReader, RestOfAnOverLongCodeLineIsTheValueOfItsGroup)
+{
+    // 1023 blanks and "8" fill the code line; "walls" is its value, and the
+    // value line written after it becomes the next code.
+    DxfWriter w;
+    w.section("ENTITIES")(0, "LINE").line(std::string(1023, ' ') + "8walls").line("10").line("2.5");
+    w.endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    const Line& line = entityAt<Line>(reader.entities, 0);
+    EXPECT_EQ(textOf(line.layerName), "walls");
+    EXPECT_EQ(line.x1, 2.5);
+}
+
+TEST_F(GroupReader, LineOfExactly1024BytesIsOneWholeLine)
+{
+    const std::string layer(1024, 'B');
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        DxfWriter w(eol);
+        w.section("ENTITIES")(0, "LINE")(8, layer)(10, "2").endsec().eof();
+        Reader reader;
+        ASSERT_TRUE(reader.read(w.bytes())) << "line end " << int(eol[0]);
+        const Line& line = entityAt<Line>(reader.entities, 0);
+        EXPECT_EQ(textOf(line.layerName), layer);
+        EXPECT_EQ(line.x1, 2.0);
+    }
+}
+
+struct ValueCase {
+    const char* name;
+    std::string line;       // the value line of a group 8, as written
+    std::string expected;   // the layer name read from it
+};
+
+class ValueTexts : public DxfCaseTest<ValueCase> {};
+
+TEST_P(ValueTexts, AreTrimmedAndEndAtAZeroByte)
+{
+    const ValueCase& c = GetParam();
+    DxfWriter w;
+    w.section("ENTITIES")(0, "LINE")(8, c.line)(10, "3").endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    const Line& line = entityAt<Line>(reader.entities, 0);
+    EXPECT_EQ(textOf(line.layerName), c.expected);
+    EXPECT_EQ(line.x1, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, ValueTexts,
+    ::testing::Values(ValueCase{"ZeroByteEndsTheText", std::string("ab\0cd  ", 7), "ab"},
+                      ValueCase{"BlanksAndTabs", "\t layer one \t", "layer one"},
+                      ValueCase{"EveryWhiteSpaceByte", " \t\v\f x \f\v\t ", "x"},
+                      ValueCase{"WhiteSpaceOnlyIsEmpty", " \t\v\f ", ""},
+                      ValueCase{"HighBytesAreNotWhiteSpace", "\xA0name\xA0", "\xA0name\xA0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupReader, BlanksAroundCodesAreTrimmed)
+{
+    DxfWriter w;
+    w.line("  0").line("\tSECTION \v")("2", "ENTITIES \f").line(" 0 ").line("LINE")("\t10 ", "  4.5");
+    w.endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    EXPECT_EQ(entityAt<Line>(reader.entities, 0).x1, 4.5);
+}
+
+TEST_F(GroupReader, CodesAndValuesAreComparedInFull)
+{
+    DxfWriter w;
+    w.section("ENTITIES")
+        ("000", "LINE")    // not code 0: no entity
+        (0, "CIRCLE")("010", "9")("10.0", "9")("+10", "9")(10, "1")
+        (0, "eof")         // not the end of the drawing
+        (0, "line")        // not a LINE
+        .endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    ASSERT_EQ(reader.entities.size(), 1u);
+    EXPECT_EQ(entityAt<SimpleDxf::Circle>(reader.entities, 0).x, 1.0);
+}
+
+TEST_F(GroupReader, ByteOrderMarkMakesTheFirstSectionPassGroupByGroup)
+{
+    DxfWriter w;
+    w.raw("\xEF\xBB\xBF").section("ENTITIES")(0, "LINE")(10, "1").endsec();
+    w.section("ENTITIES")(0, "CIRCLE")(40, "2").endsec().eof();
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    ASSERT_EQ(reader.entities.size(), 1u);
+    EXPECT_EQ(entityAt<SimpleDxf::Circle>(reader.entities, 0).radius, 2.0);
+}
+
+struct CutCase {
+    const char* name;
+    std::string text;
+};
+
+class EndOfBuffer : public DxfCaseTest<CutCase> {};
+
+TEST_P(EndOfBuffer, FailsTheRead)
+{
+    Reader reader;
+    EXPECT_FALSE(reader.read(asBytes(GetParam().text)));
+    EXPECT_FALSE(reader.header.has_value());
+    EXPECT_TRUE(reader.tables.layers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, EndOfBuffer,
+    ::testing::Values(CutCase{"Empty", ""}, CutCase{"WhiteSpaceOnly", "  \n\t\r\n  \n"},
+                      CutCase{"EofLowerCase", "0\neof\n"}, CutCase{"CodeLineOnly", "0"},
+                      CutCase{"SectionWithoutName", "0\nSECTION\n"},
+                      CutCase{"TablesWithoutEndsec", "0\nSECTION\n2\nTABLES\n0\nEOF\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupReader, MissingEofKeepsTheEntitiesReadAndBindsNothing)
+{
+    DxfWriter w;
+    w.section("BLOCKS")(0, "BLOCK")(2, "B")(0, "LINE")(0, "ENDBLK").endsec();
+    w.section("ENTITIES")(0, "INSERT")(2, "B")(0, "LINE")(8, "L").endsec();
+    Reader reader;
+    EXPECT_FALSE(reader.read(w.bytes()));
+    ASSERT_EQ(reader.entities.size(), 2u);
+    EXPECT_EQ(entityAt<SimpleDxf::Insert>(reader.entities, 0).block, nullptr);
+    EXPECT_EQ(textOf(entityAt<Line>(reader.entities, 1).layerName), "L");
+    EXPECT_EQ(reader.blocks.size(), 1u);
+}
+
+TEST_F(GroupReader, EveryCutOfADrawingBeforeItsEofFails)
+{
+    DxfWriter w("\r\n");
+    w.section("HEADER")(9, "$ACADVER")(1, "AC1009").endsec();
+    w.section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "L")(0, "ENDTAB").endsec();
+    w.section("BLOCKS")(0, "BLOCK")(2, "B")(0, "CIRCLE")(40, "1")(0, "ENDBLK").endsec();
+    w.section("ENTITIES")(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "SEQEND");
+    w(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "2")(0, "INSERT")(2, "B").endsec().eof();
+    const std::string& full = w.text();
+    const std::size_t eofEnd = full.size() - 2;   // "EOF" complete, its CR LF not yet
+    for (std::size_t size = 0; size < full.size(); ++size) {
+        Reader reader;
+        EXPECT_EQ(reader.read(asBytes(std::string_view(full).substr(0, size))), size >= eofEnd)
+            << "cut at " << size;
+    }
+}
+
+struct CodeCase {
+    const char* text;
+    int number;
+};
+
+TEST(DxfConversions, CodeNumberTakesOnlyCanonicalCodes)
+{
+    constexpr CodeCase cases[] = {{"0", 0},     {"10", 10},    {"1071", 1071}, {"010", -1}, {"00", -1},
+                                  {"10.0", -1}, {"+10", -1},   {"-1", -1},     {"", -1},    {"1 0", -1},
+                                  {"9999999999", -1}};
+    for (const CodeCase& c : cases) EXPECT_EQ(SimpleDxf::codeNumber(c.text), c.number) << c.text;
+}
+
+TEST(DxfConversions, ToIntTakesTheLeadingInteger)
+{
+    constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"42", 42}, {"-7", -7}, {"+7", 7},     {"1.5", 1},         {" 3", 3},           {"12abc", 12},
+        {"abc", 0}, {"", 0},    {"- 1", 0},    {"99999999999", max}, {"-99999999999", min}, {"-2147483648", min}};
+    for (const auto& [text, number] : cases) EXPECT_EQ(SimpleDxf::toInt(text), number) << text;
+}
+
+TEST(DxfConversions, ToRealTakesTheLeadingDecimalNumber)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1.5", 1.5},   {"-2.25", -2.25}, {"+3", 3.0},   {".5", 0.5},  {"1e3", 1000.0}, {"2.5E-1", 0.25},
+        {"12abc", 12.0}, {"abc", 0.0},    {"", 0.0},     {"inf", 0.0}, {"nan", 0.0},    {"0x10", 0.0},
+        {"1,5", 1.0},   {"1e-400", 0.0}};
+    for (const auto& [text, number] : cases) EXPECT_EQ(SimpleDxf::toReal(text), number) << text;
+    EXPECT_EQ(SimpleDxf::toReal("0.1"), 0.1);
+    EXPECT_EQ(SimpleDxf::toReal("123456789.012345"), 123456789.012345);
+    EXPECT_EQ(SimpleDxf::toReal("1234567890.1234567"), 1234567890.1234567);
+    EXPECT_EQ(SimpleDxf::toReal("-0.000000000000000000123"), -0.000000000000000000123);
+    EXPECT_TRUE(std::isinf(SimpleDxf::toReal("1e400")));
+    EXPECT_LT(SimpleDxf::toReal("-1e400"), 0.0);
+}
+
+TEST(DxfConversions, ToRealRoundsLikeTheStandardConversion)
+{
+    // Decimals of every digit count, short and long, against from_chars.
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t digits = state >> (11 + i % 50);
+        std::string text = std::to_string(digits);
+        const std::size_t point = (state >> 3) % (text.size() + 1);
+        text.insert(point, ".");
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(SimpleDxf::toReal(text), expected) << text;
+    }
+}
+
+} // namespace
+} // namespace quorvik_test

@@ -1,0 +1,147 @@
+// The parts of strucora-sim that read outside text: the command line, the
+// fault rules and the menu item texts of a plug-in's string lists.
+#include "command_line.hpp"
+#include "faults.hpp"
+#include "menu_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(MenuItemText, SplitsTextIconAndMarks)
+{
+    struct Case {
+        const char* item;
+        const char* text;
+        std::int32_t icon;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {"Open e-kvist^32711^E3", "Open e-kvist", 32711, "E3"},
+        {"Åpne e-kvist^32711^E3", "Åpne e-kvist", 32711, "E3"},
+        {"Plain", "Plain", 0, ""},
+        {"Icon only^32712", "Icon only", 32712, ""},
+        {"Not a number^abc^E3", "Not a number", 0, "abc^E3"},
+        {"Empty icon^^E3", "Empty icon", 0, "^E3"},
+        {"", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const menu_item_text parts = split_menu_item_text(c.item);
+        EXPECT_EQ(parts.text, c.text) << c.item;
+        EXPECT_EQ(parts.icon, c.icon) << c.item;
+        EXPECT_EQ(parts.marks, c.marks) << c.item;
+    }
+}
+
+TEST(FaultPlan, SlotRuleAnswersFromItsCallOn)
+{
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(plan.add_slot_rule("menu_register=0x81060001@3", error)) << error;
+    EXPECT_FALSE(plan.slot_answer(host_slot::menu_register));
+    EXPECT_FALSE(plan.slot_answer(host_slot::menu_register));
+    EXPECT_EQ(plan.slot_answer(host_slot::menu_register), APIERR_GENERAL);
+    EXPECT_EQ(plan.slot_answer(host_slot::menu_register), APIERR_GENERAL);
+    EXPECT_FALSE(plan.slot_answer(host_slot::report_write)) << "other slots are not touched";
+}
+
+TEST(FaultPlan, RequestRulesByLettersOrNumber)
+{
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(plan.add_request_rule("APPL=0x81060387", error)) << error;
+    ASSERT_TRUE(plan.add_request_rule("0x47535046=2164654081@2", error)) << error;
+    EXPECT_EQ(plan.request_answer(host_request::ApplicationInfo), APIERR_NOTSUPPORTED);
+    EXPECT_FALSE(plan.request_answer(host_request::SpecialFolder));
+    EXPECT_EQ(plan.request_answer(host_request::SpecialFolder), APIERR_GENERAL);
+    EXPECT_FALSE(plan.request_answer(host_request::GetLibraries));
+}
+
+TEST(FaultPlan, RefusesRulesItCannotRead)
+{
+    const char* slotRules[] = {"menu_register", "=1", "no_such_slot=1", "menu_register=xyz",
+                               "menu_register=1@0", "menu_register=0x1FFFFFFFF", "menu_register=1@", "menu_register=-1"};
+    for (const char* rule : slotRules) {
+        FaultPlan plan;
+        std::string error;
+        EXPECT_FALSE(plan.add_slot_rule(rule, error)) << rule;
+        EXPECT_FALSE(error.empty()) << rule;
+    }
+    const char* requestRules[] = {"APP=1", "APPLE=1", "1234=1", "APPL=", "0x=1"};
+    for (const char* rule : requestRules) {
+        FaultPlan plan;
+        std::string error;
+        EXPECT_FALSE(plan.add_request_rule(rule, error)) << rule;
+    }
+}
+
+TEST(FaultPlan, SlotNamesRoundTrip)
+{
+    for (const host_slot slot : {host_slot::menu_register, host_slot::env_request, host_slot::attribute_defs_dispose})
+        EXPECT_EQ(slot_by_name(slot_name(slot)), slot);
+}
+
+bool parse(std::vector<std::string_view> args, sim_options& options, std::string& error)
+{
+    return parse_command_line(args, options, error);
+}
+
+TEST(CommandLine, ReadsOptionsAndPicksInOrder)
+{
+    sim_options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--host", "24", "--plugin", "p", "--workspace", "w", "--language", "ENG", "--answers", "a.json",
+                       "--fail-slot", "menu_register=1@3", "--fail-request", "APPL=1", "--fail-memory", "5",
+                       "--utf8-invalid", "menu", "32503", "menu", "0x7EF6"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.host, 24);
+    EXPECT_EQ(options.plugin_dir, "p");
+    EXPECT_EQ(options.workspace, "w");
+    EXPECT_EQ(options.language, "ENG");
+    EXPECT_EQ(options.answers, "a.json");
+    EXPECT_EQ(options.fail_slots, std::vector<std::string>{"menu_register=1@3"});
+    EXPECT_EQ(options.fail_requests, std::vector<std::string>{"APPL=1"});
+    EXPECT_EQ(options.fail_memory, 5u);
+    EXPECT_TRUE(options.utf8_invalid);
+    EXPECT_EQ(options.menu_picks, (std::vector<std::uint16_t>{32503, 32502}));
+}
+
+TEST(CommandLine, DefaultsToHost26AndWorkspaceFolder)
+{
+    sim_options options;
+    std::string error;
+    ASSERT_TRUE(parse({"demo"}, options, error)) << error;
+    EXPECT_EQ(options.host, 26);
+    EXPECT_EQ(options.workspace, "workspace");
+    EXPECT_TRUE(options.plugin_dir.empty());
+    EXPECT_TRUE(options.demo);
+}
+
+TEST(CommandLine, RefusesWhatItCannotRun)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {},
+        {"--host", "23", "menu", "32501"},
+        {"--host"},
+        {"menu"},
+        {"menu", "65536"},
+        {"menu", "-1"},
+        {"menu", "32501x"},
+        {"--language", "nor", "menu", "32501"},
+        {"--answers", "a.json", "--interactive", "menu", "32501"},
+        {"--fail-memory", "0", "menu", "32501"},
+        {"demo", "menu", "32501"},
+        {"--frobnicate", "menu", "32501"},
+    };
+    for (const auto& args : cases) {
+        sim_options options;
+        std::string error;
+        EXPECT_FALSE(parse(args, options, error)) << (args.empty() ? "(nothing)" : args.front());
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
