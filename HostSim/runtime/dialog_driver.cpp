@@ -206,11 +206,20 @@ void keep_final_state(const Dialog& dialog)
         kept.enabled = item.enabled;
         kept.visible = item.visible;
         kept.image = item.image;
+        for (const auto& field : item.fields) {
+            kept.tab_fields.push_back({field.begin, field.end, field.first_code, field.second_code,
+                                       field.first_switch ? 1 : 0, field.second_switch ? 1 : 0});
+        }
         for (std::size_t r = 0; r < item.rows.size(); ++r) {
             if (item.rows[r].selected && kept.selected_row == 0) kept.selected_row = static_cast<std::int16_t>(r + 1);
             std::vector<std::string> cells;
-            for (const auto& cell : item.rows[r].cells) cells.push_back(sim::utf::to_utf8(cell.text));
+            std::vector<std::int32_t> icons;
+            for (const auto& cell : item.rows[r].cells) {
+                cells.push_back(sim::utf::to_utf8(cell.text));
+                icons.push_back(cell.icon);
+            }
             kept.cells.push_back(std::move(cells));
+            kept.icons.push_back(std::move(icons));
         }
         s.last_items.push_back(std::move(kept));
     }

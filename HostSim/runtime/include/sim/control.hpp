@@ -131,6 +131,9 @@ struct ItemState {
     std::int32_t image = 0;
     std::int16_t selected_row = 0;   // lists: first selected row, 0 none
     std::vector<std::vector<std::string>> cells;   // lists: row by row, field by field
+    std::vector<std::vector<std::int32_t>> icons;  // lists: the cells' icon ids (0 none), likewise
+    // Lists: per tab field its begin, end, two codes and two switches (0/1).
+    std::vector<std::vector<std::int32_t>> tab_fields;
 };
 std::int32_t last_closed_dialog() noexcept;
 const std::vector<ItemState>& last_closed_items() noexcept;
