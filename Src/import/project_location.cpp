@@ -1,9 +1,9 @@
 #include "project_location.hpp"
 
+#include "localized_dialog.hpp"
 #include "location_text.hpp"
 #include "origin_file_lines.hpp"
 
-#include "../Quorvik.hpp"
 #include "../support/errors.hpp"
 #include "../support/host_calls.hpp"
 
@@ -77,9 +77,8 @@ bool is_set(double coordinate) { return std::fabs(coordinate) > set_threshold; }
 bool overwrite_confirmed()
 {
     std::uint32_t answer = 0;
-    const std::int16_t dialogId = localized_id(overwrite_confirm_dialog_id, host_language_is_norwegian());
-    const QH::Module module = host_resource_module_get();
-    QKModalDialog(module, dialogId, module, overwrite_confirm_dialog_callback, reinterpret_cast<std::intptr_t>(&answer));
+    show_localized_dialog(overwrite_confirm_dialog_id, overwrite_confirm_dialog_callback,
+                          reinterpret_cast<std::intptr_t>(&answer));
     return answer == 1;
 }
 

@@ -26,8 +26,7 @@ TEST_F(ProjectLocation24, OnlyLongitudeAndLatitudeAreSet)
 TEST_F(ProjectLocation24, ASetLocationAsksFirstAndABadSurveyNumberStillFails)
 {
     place() = host_project_location_record{10.0, 60.0};
-    std::string error;
-    ASSERT_TRUE(sim::dialogs::load_answers(R"([{"dialog": 32510, "do": [{"click": 2}]}])", error)) << error;
+    answers(R"([{"dialog": 32510, "do": [{"click": 2}]}])");
     set_project_location(origin("Global lat: 59.91\n"));
     EXPECT_EQ(sim::dialogs::shown(), std::vector<std::int32_t>{32510});
     EXPECT_EQ(fake_host::host().location_sets, 0);

@@ -128,6 +128,23 @@ protected:
         return *settings_;
     }
 
+    // Loads the dialog driver's answers (a JSON list of steps).
+    static void answers(const std::string& json)
+    {
+        std::string error;
+        ASSERT_TRUE(sim::dialogs::load_answers(json, error)) << error;
+    }
+    // An item of the dialog that closed last, as it was when it closed.
+    static const sim::dialogs::ItemState& item(std::int16_t number)
+    {
+        for (const auto& each : sim::dialogs::last_closed_items()) {
+            if (each.item == number) return each;
+        }
+        static const sim::dialogs::ItemState none;
+        ADD_FAILURE() << "no item " << number;
+        return none;
+    }
+
     const std::vector<std::string>& reports() const { return fake_host::host().reports; }
 
     ScratchFolder scratch_;

@@ -33,10 +33,7 @@ protected:
     std::uint32_t show(const std::string& actions, std::int16_t dialogId = project_list_dialog_id)
     {
         scan_.scan();
-        std::string error;
-        EXPECT_TRUE(sim::dialogs::load_answers("[{\"dialog\": " + std::to_string(dialogId) + ", \"do\": " + actions + "}]",
-                                               error))
-            << error;
+        answers("[{\"dialog\": " + std::to_string(dialogId) + ", \"do\": " + actions + "}]");
         answer_ = 0;
         selected_ = 0;
         std::int16_t id = dialogId;
@@ -45,15 +42,6 @@ protected:
         QKModalDialog(module, dialogId, module, project_list_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
         EXPECT_EQ(sim::dialogs::leftover_message(), "");
         return answer_;
-    }
-    static const sim::dialogs::ItemState& item(std::int16_t number)
-    {
-        for (const auto& each : sim::dialogs::last_closed_items()) {
-            if (each.item == number) return each;
-        }
-        static const sim::dialogs::ItemState none;
-        ADD_FAILURE() << "no item " << number;
-        return none;
     }
     static std::vector<std::int32_t> row_icons(std::size_t row)
     {
@@ -171,8 +159,7 @@ TEST_F(ProjectList, TheDeleteDialogsAnswerAndShowTheCount)
     EXPECT_EQ(answer, 0u);
 
     answer = 3;
-    std::string error;
-    ASSERT_TRUE(sim::dialogs::load_answers(R"([{"dialog": 32526, "do": [{"click": 1}]}])", error)) << error;
+    answers(R"([{"dialog": 32526, "do": [{"click": 1}]}])");
     const QH::Module module = host_resource_module_get();
     QKModalDialog(module, 32526, module, delete_error_dialog_callback, user);
     EXPECT_EQ(item(3).text, "3");

@@ -11,11 +11,6 @@ using namespace import_fixture;
 class ProjectLocation : public ImportTest {
 protected:
     QF::Location origin(const std::string& content) const { return written("Lokalt nullpunkt.txt", content); }
-    void answers(const std::string& json)
-    {
-        std::string error;
-        ASSERT_TRUE(sim::dialogs::load_answers(json, error)) << error;
-    }
     void set_current(double latitude, double longitude)
     {
         geo().latitude = latitude;
