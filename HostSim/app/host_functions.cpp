@@ -32,9 +32,10 @@ host_error setup_attribute_control(HostSession& session, const void* first)
     return NoError;
 }
 
-host_error env_request(void* token, std::uint32_t code, void* first, void* second)
+host_error env_request(void* token, std::uint32_t code, void* first, void* second, void* third)
 {
     static_cast<void>(second);
+    static_cast<void>(third);
     return host_slots::serve(host_slot::env_request, token, true, [&](HostSession& session) {
         if (const std::optional<host_error> injected = session.faults().request_answer(code)) return *injected;
         switch (code) {

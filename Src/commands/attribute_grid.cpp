@@ -32,13 +32,13 @@ constexpr std::array<attribute_column, 6> attribute_columns{{
     {0, layer_chooser_first, attribute_kind::layer, &terrain_import_ini::layer},
 }};
 
-void show_column(std::int16_t dialogId, const terrain_import_ini& settings, const attribute_column& column)
+// One category's cell of a column: its number field (when it has one) and
+// its chooser.
+void show_cell(std::int16_t dialogId, const terrain_import_ini& settings, const attribute_column& column, std::size_t c)
 {
-    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
-        const std::int16_t value = (settings.*column.row)[c];
-        if (column.number_first != 0) QKSetItemValLong(dialogId, grid_item(column.number_first, c), value);
-        set_attribute_chooser(dialogId, grid_item(column.chooser_first, c), column.kind, value);
-    }
+    const std::int16_t value = (settings.*column.row)[c];
+    if (column.number_first != 0) QKSetItemValLong(dialogId, grid_item(column.number_first, c), value);
+    set_attribute_chooser(dialogId, grid_item(column.chooser_first, c), column.kind, value);
 }
 
 } // namespace
@@ -51,10 +51,16 @@ void set_attribute_chooser(std::int16_t dialogId, std::int16_t item, std::uint32
 
 void show_attribute_grid(std::int16_t dialogId, const terrain_import_ini& settings)
 {
-    show_column(dialogId, settings, attribute_columns[0]);
+    // The pen column, the 2D pen, then the other five columns category by
+    // category.
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        show_cell(dialogId, settings, attribute_columns[0], c);
+    }
     QKSetItemValLong(dialogId, pen_2d_number, settings.customs_2d_pen);
     set_attribute_chooser(dialogId, pen_2d_chooser, attribute_kind::pen, settings.customs_2d_pen);
-    for (std::size_t k = 1; k < attribute_columns.size(); ++k) show_column(dialogId, settings, attribute_columns[k]);
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        for (std::size_t k = 1; k < attribute_columns.size(); ++k) show_cell(dialogId, settings, attribute_columns[k], c);
+    }
 }
 
 void read_attribute_grid(std::int16_t dialogId, terrain_import_ini& settings)

@@ -10,6 +10,17 @@
 
 namespace QZ { class UniString; }
 struct host_menu_params;
+// Records of the host version's layout (element_records.hpp and the others);
+// the table only passes their addresses.
+struct host_element_record;
+struct host_element_memo;
+struct host_libpart_record;
+struct host_libpart_section_header;
+struct host_libpart_details_record;
+struct host_attribute_record;
+struct host_attribute_defs_record;
+using host_attribute_index = std::uint32_t;
+using QWHandle = char**;
 
 enum class host_slot : std::uint16_t {
     menu_register = 12,
@@ -20,6 +31,7 @@ enum class host_slot : std::uint16_t {
     element_defaults_get = 60,
     element_create = 61,
     element_memo_dispose = 62,
+    element_type_set = 63,
     libpart_create = 80,
     libpart_section_new = 81,
     libpart_section_write = 82,
@@ -35,6 +47,9 @@ enum class host_slot : std::uint16_t {
     attribute_search = 111,
     attribute_create = 112,
     attribute_defs_dispose = 113,
+    attribute_index_make = 114,
+    attribute_index_value = 115,
+    geometry_request = 130,
 };
 
 constexpr std::size_t max_host_slot = 576;
@@ -60,11 +75,97 @@ template <> struct host_slot_signature<host_slot::report_write> {
     using type = host_error (*)(void* token, std::int32_t flag, const QZ::UniString* format, ...);
 };
 template <> struct host_slot_signature<host_slot::env_request> {
-    // token, four-letter request code, two request-specific pointers
-    using type = host_error (*)(void* token, std::uint32_t code, void* first, void* second);
+    // token, four-letter request code, three request-specific pointers
+    using type = host_error (*)(void* token, std::uint32_t code, void* first, void* second, void* third);
 };
 template <> struct host_slot_signature<host_slot::call_undoable_command> {
     using type = host_error (*)(void* token, const QZ::UniString* title, host_undoable_body_fn body, void* context);
+};
+
+// Elements. The memo's handles belong to the memo once the host has filled
+// it; element_memo_dispose kills them.
+template <> struct host_slot_signature<host_slot::element_type_set> {
+    using type = host_error (*)(void* token, host_element_record* element, std::int32_t typeId);
+};
+template <> struct host_slot_signature<host_slot::element_defaults_get> {
+    using type = host_error (*)(void* token, host_element_record* element, host_element_memo* memo);
+};
+template <> struct host_slot_signature<host_slot::element_create> {
+    using type = host_error (*)(void* token, host_element_record* element, const host_element_memo* memo);
+};
+template <> struct host_slot_signature<host_slot::element_memo_dispose> {
+    using type = host_error (*)(host_element_memo* memo);
+};
+
+// Library parts: one part is open from libpart_create to libpart_save, and
+// at most one section of it between section_new and section_end.
+template <> struct host_slot_signature<host_slot::libpart_create> {
+    using type = host_error (*)(void* token, host_libpart_record* part);
+};
+template <> struct host_slot_signature<host_slot::libpart_section_new> {
+    using type = host_error (*)(const host_libpart_section_header* header);
+};
+template <> struct host_slot_signature<host_slot::libpart_section_write> {
+    // length in bytes (no terminating zero), 8-bit text
+    using type = host_error (*)(std::int32_t length, const char* text);
+};
+template <> struct host_slot_signature<host_slot::libpart_section_end> {
+    using type = host_error (*)(void* token);
+};
+template <> struct host_slot_signature<host_slot::libpart_section_add> {
+    // header, the whole content, an optional text
+    using type = host_error (*)(void* token, const host_libpart_section_header* header, QWHandle content,
+                                const QZ::UniString* text);
+};
+template <> struct host_slot_signature<host_slot::libpart_params_build> {
+    // part, parameter records, A, B, (none), out parameter data, (none)
+    using type = host_error (*)(void* token, const host_libpart_record* part, QWHandle params, double* a, double* b,
+                                void* reserved1, QWHandle* data, void* reserved2);
+};
+template <> struct host_slot_signature<host_slot::libpart_params_get> {
+    // library-part index, out A, out B, out count, out handle of parameter records
+    using type = host_error (*)(void* token, std::int32_t libpartIndex, double* a, double* b, std::int32_t* count,
+                                QWHandle* params);
+};
+template <> struct host_slot_signature<host_slot::libpart_details_set> {
+    using type = host_error (*)(void* token, const host_libpart_record* part, QWHandle data,
+                                const host_libpart_details_record* details);
+};
+template <> struct host_slot_signature<host_slot::libpart_save> {
+    using type = host_error (*)(void* token, host_libpart_record* part);
+};
+template <> struct host_slot_signature<host_slot::libpart_search> {
+    using type = host_error (*)(void* token, host_libpart_record* part);
+};
+template <> struct host_slot_signature<host_slot::libpart_register> {
+    using type = host_error (*)(void* token, host_libpart_record* part);
+};
+
+// Attributes.
+template <> struct host_slot_signature<host_slot::attribute_get> {
+    using type = host_error (*)(void* token, host_attribute_record* attribute);
+};
+template <> struct host_slot_signature<host_slot::attribute_search> {
+    using type = host_error (*)(void* token, host_attribute_record* attribute);
+};
+template <> struct host_slot_signature<host_slot::attribute_create> {
+    // the definitions may be null
+    using type = host_error (*)(void* token, host_attribute_record* attribute, host_attribute_defs_record* defs);
+};
+template <> struct host_slot_signature<host_slot::attribute_defs_dispose> {
+    using type = host_error (*)(host_attribute_defs_record* defs);
+};
+template <> struct host_slot_signature<host_slot::attribute_index_make> {
+    using type = host_error (*)(void* token, std::int32_t number, host_attribute_index* index);
+};
+template <> struct host_slot_signature<host_slot::attribute_index_value> {
+    using type = host_error (*)(void* token, host_attribute_index index, std::int32_t* number);
+};
+
+// Geometry requests ('REPO', 'DRPL'): token, request code, three
+// request-specific pointers.
+template <> struct host_slot_signature<host_slot::geometry_request> {
+    using type = host_error (*)(void* token, std::uint32_t code, void* first, void* second, void* third);
 };
 
 // Four-letter request code, the first letter in the top byte ('GLIB' = 0x474C4942).

@@ -78,6 +78,7 @@ void on_close(std::int16_t dialogId, terrain_import_ini& working)
 std::int16_t project_import_settings_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
                                                      std::intptr_t userData, std::intptr_t) noexcept
 {
+    if (message == QK_ItemKind) return is_attribute_number_field(item) ? 0 : 1;
     try {
         const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
         if (data == nullptr) return 0;
@@ -87,7 +88,6 @@ std::int16_t project_import_settings_dialog_callback(std::int16_t message, std::
         case QK_Click: return on_click(dialogId, item, *data);
         case QK_Change: mirror_attribute_item(dialogId, item); return 0;
         case QK_Close: on_close(dialogId, working); return 0;
-        case QK_ItemKind: return is_attribute_number_field(item) ? 0 : 1;
         default: return 0;
         }
     } catch (...) {

@@ -60,7 +60,7 @@ host_error nested_run(void* context)
 host_error handler(const host_menu_params* params)
 {
     host_application_info info{};
-    const host_error appl = call<host_slot::env_request>(token, host_request::ApplicationInfo, &info, nullptr);
+    const host_error appl = call<host_slot::env_request>(token, host_request::ApplicationInfo, &info, nullptr, nullptr);
     report("pick %u language %s appl 0x%08X before 0x%08X", unsigned{params->menu_id},
            info.language.ToCStr().c_str(), bits(appl), bits(register_appl));
 
@@ -74,11 +74,11 @@ host_error handler(const host_menu_params* params)
     control.kind = 18;
     control.dialog_id = 32502;
     control.item = 7;
-    const host_error succ = call<host_slot::env_request>(token, host_request::SetupAttributeControl, &control, nullptr);
-    const host_error folder = call<host_slot::env_request>(token, host_request::SpecialFolder, nullptr, nullptr);
+    const host_error succ = call<host_slot::env_request>(token, host_request::SetupAttributeControl, &control, nullptr, nullptr);
+    const host_error folder = call<host_slot::env_request>(token, host_request::SpecialFolder, nullptr, nullptr, nullptr);
     int stranger = 0;
     const host_error wrong = call<host_slot::env_request>(static_cast<void*>(&stranger),
-                                                          host_request::ApplicationInfo, &info, nullptr);
+                                                          host_request::ApplicationInfo, &info, nullptr, nullptr);
     report("succ 0x%08X folder 0x%08X wrong token 0x%08X", bits(succ), bits(folder), bits(wrong));
 
     void* block = QZ::MemoryManager::Allocate(64);
@@ -91,7 +91,7 @@ host_error handler(const host_menu_params* params)
 host_error register_interface()
 {
     host_application_info info{};
-    register_appl = call<host_slot::env_request>(token, host_request::ApplicationInfo, &info, nullptr);
+    register_appl = call<host_slot::env_request>(token, host_request::ApplicationInfo, &info, nullptr, nullptr);
     return call<host_slot::menu_register>(std::int16_t{32501}, std::int16_t{32511}, std::int32_t{0}, std::int32_t{3});
 }
 
