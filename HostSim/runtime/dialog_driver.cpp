@@ -58,6 +58,7 @@ struct DriverState {
     std::string base_folder;
     std::int32_t last_closed = 0;
     std::vector<sim::dialogs::ItemState> last_items;
+    std::vector<sim::dialogs::ClosedDialog> closed;
 };
 
 DriverState& state() noexcept
@@ -223,6 +224,7 @@ void keep_final_state(const Dialog& dialog)
         }
         s.last_items.push_back(std::move(kept));
     }
+    s.closed.push_back({dialog.id, s.last_items});
 }
 
 // The item an action works on, or nullptr after telling the fatal handler why
@@ -556,6 +558,7 @@ void set_base_folder(const std::string& path) { state().base_folder = path; }
 const std::vector<std::string>& log() noexcept { return state().log; }
 std::int32_t last_closed_dialog() noexcept { return state().last_closed; }
 const std::vector<ItemState>& last_closed_items() noexcept { return state().last_items; }
+const std::vector<ClosedDialog>& closed_dialogs() noexcept { return state().closed; }
 
 void reset() noexcept
 {
@@ -569,6 +572,7 @@ void reset() noexcept
     s.base_folder.clear();
     s.last_closed = 0;
     s.last_items.clear();
+    s.closed.clear();
 }
 
 } // namespace sim::dialogs

@@ -3,10 +3,9 @@
 // answers, and a check that a test leaves no host memory behind.
 #pragma once
 
-#include "chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "host_table.hpp"
-#include "readers/3ds/chunk_ids_3ds.hpp"
+#include "map_package.hpp"
 #include "sim/control.hpp"
 
 #include "../runtime/scratch_folder.hpp"
@@ -25,21 +24,7 @@
 
 namespace import_fixture {
 
-struct vertex {
-    float x, y, z;
-};
-
-// A 3DS file with one mesh holding the given vertices.
-inline std::string model_3ds_bytes(std::initializer_list<vertex> vertices)
-{
-    using namespace chunk_id_3ds;
-    chunk_writer_3ds w;
-    w.begin(m3d_magic).begin(mdata).begin(named_object).name("mesh").begin(tri_object);
-    w.begin(point_array).u16(static_cast<std::uint16_t>(vertices.size()));
-    for (const vertex& v : vertices) w.f32(v.x).f32(v.y).f32(v.z);
-    w.end().end().end().end().end();
-    return std::string(w.bytes.begin(), w.bytes.end());
-}
+using map_package::model_3ds_bytes;
 
 inline QF::Location location_of(const std::filesystem::path& path)
 {

@@ -3,7 +3,6 @@
 // loop, the archive import and the deletion, the project-import-settings
 // dialog and the project location.
 #include "import_fixture.hpp"
-#include "zip_writer.hpp"
 
 #include "Quorvik.hpp"
 #include "import/project_list_dialog.hpp"
@@ -14,35 +13,9 @@ namespace {
 
 using namespace import_fixture;
 
-const std::string origin_text =
-    "Lokalt nullpunkt\n"
-    "EUREF89 UTM32\n"
-    "Nord: 6649000\n"
-    "Ost: 262000\n"
-    "Global lat: 59.91\n"
-    "Global lon: 10.75\n"
-    "Globalt nullpunkt øst: 262000\n"
-    "Globalt nullpunkt nord: 6649000\n"
-    "Koordinatsystem: EUREF89 UTM32\n"
-    "Høydesystem: NN2000\n"
-    "Kartprojeksjon: UTM\n"
-    "Sone: 32\n";
+using map_package::area_text;
 
-const std::string area_text = R"({"type": "Polygon", "coordinates": [[[100, 20], [350.5, 20], [350.5, 80], [100, 20]]]})";
-
-// The package as the archive holds it: paths relative to the project folder.
-std::vector<ZipEntry> package_entries()
-{
-    return {
-        {"3D-modell/3ds/Terreng.3ds", model_3ds_bytes({{0, 0, 12.25f}, {1, 1, 45.75f}}), "", false},
-        {"3D-modell/3ds/Veg.3ds", model_3ds_bytes({{0, 0, 20}}), "", false},
-        {"3D-modell/3ds/Gjerder.3ds", model_3ds_bytes({{0, 0, 21}}), "", false},
-        {"3D-modell/Basiskart/Alle data.dxf", "0\nEOF\n", "", false},
-        {"3D-modell/Area.json", area_text, "", false},
-        {"3D-modell/Lokalt nullpunkt.txt", origin_text, "", false},
-        {"3D-modell/Ortofoto/ortofoto_scale_1000_x2000mm_y3000mm.jpg", "jpeg", "", false},
-    };
-}
+std::vector<ZipEntry> package_entries() { return map_package::entries({"Terreng.3ds", "Veg.3ds", "Gjerder.3ds"}); }
 
 class ImportCommand : public ImportTest {
 protected:

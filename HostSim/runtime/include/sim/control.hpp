@@ -143,6 +143,12 @@ struct ItemState {
 };
 std::int32_t last_closed_dialog() noexcept;
 const std::vector<ItemState>& last_closed_items() noexcept;
+// Every dialog that closed, in order, with its items as they were then.
+struct ClosedDialog {
+    std::int32_t id = 0;
+    std::vector<ItemState> items;
+};
+const std::vector<ClosedDialog>& closed_dialogs() noexcept;
 
 // Answers dropped, log and shown cleared, fatal handler, base folder and
 // interactive mode back to their defaults.
