@@ -170,6 +170,24 @@ TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
     }
 }
 
+TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
+{
+    const std::filesystem::path plugin = scratch_.path() / "plugin";
+    std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(plugin / "terrainsettings.txt");
+    scratch_.write("answers.json", "[]");
+    const SimRun result = run_sim(scratch_, {"--host", "26", "--plugin", plugin.string(), "--answers",
+                                             scratch_ / "answers.json", "menu", "32502"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.project["dialogs"], json::array());
+    ASSERT_EQ(result.project["reports"].size(), 1u);
+    EXPECT_EQ(result.project["reports"][0].get<std::string>().rfind(
+                  "Error point: QUORVIK / MenuImportMap() / t_config->init() / ", 0),
+              0u)
+        << result.project["reports"][0];
+    EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
+}
+
 TEST_F(e2e_import, archive_entries_leading_outside_are_not_written)
 {
     std::vector<ZipEntry> entries = package();
