@@ -311,14 +311,15 @@ host_error terrain_mesh_builder::create_mesh(QZ::HostVector<vec3> outline, QZ::H
     mesh.fill_pen = job.fill_pen;
     mesh.background_pen = job.background_pen;
     mesh.fill = host_attribute_index_make(job.fill);
-    // Counts beyond the record's 32-bit fields cannot be handed over at all.
-    constexpr std::size_t max_count = std::numeric_limits<std::int32_t>::max() / 2;
-    const bool fits = n < max_count && q < max_count / 2 && p < max_count / 2;
-    mesh.coordinate_count = fits ? static_cast<std::int32_t>(n) : 0;
+    // Counts beyond the record's 32-bit fields cannot be handed over; such an
+    // outline fails as memory that cannot be had.
+    constexpr std::size_t max_count = std::numeric_limits<std::int32_t>::max() / 4;
+    const bool fits = n < max_count && p < max_count && q < max_count;
+    mesh.coordinate_count = static_cast<std::int32_t>(n);
     mesh.contour_count = 1;
     mesh.arc_count = 0;
-    mesh.level_coordinate_count = fits ? static_cast<std::int32_t>(p + 2 * q) : 0;
-    mesh.level_line_count = fits ? static_cast<std::int32_t>(p + q) : 0;
+    mesh.level_coordinate_count = static_cast<std::int32_t>(p + 2 * q);
+    mesh.level_line_count = static_cast<std::int32_t>(p + q);
     mesh.skirt_depth = skirt_depth;
 
     const auto n_entries = std::int64_t(n) + 1;
