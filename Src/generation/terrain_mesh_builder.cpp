@@ -39,10 +39,9 @@ constexpr double level_point_match = 0.01;
 // the level grids the searches near line ends and level points.
 constexpr double outline_cell = initial_search_radius;
 constexpr double level_cell = 1.0;
-// Snapping looks at the level lines within this distance of the edge's ends
-// first; a chain of snaps that carries an end farther is redone in full.
+// Snapping looks only at the level lines with an end this near the edge's
+// ends (ample: an end moves less than road_snap).
 constexpr double snap_window = 0.01;
-constexpr double snap_drift_limit = 0.008;
 
 bool within_xy(const vec3& a, const vec3& b, double d) noexcept
 {
@@ -281,10 +280,12 @@ private:
         snap(b, line.end);
     }
 
-    // Snaps the ends against every level line in order. Only lines with an
-    // end near the edge's ends can snap, as long as the ends stay near where
-    // they started; should a chain of snaps carry them farther, the scan is
-    // redone over all lines.
+    // Snaps the ends against every level line in order. Every line end is
+    // either one that matched no earlier end or a copy of one it snapped to,
+    // so no two distinct ends are within the snap distance of each other: an
+    // end moves at most once, by less than the snap distance, and only lines
+    // with an end near where the edge's ends started can snap them. Those are
+    // taken from the grid and tried in line order.
     void snap_road_edge(vec3& a, vec3& b)
     {
         const vec3 a0 = a, b0 = b;
@@ -297,15 +298,7 @@ private:
         line_ends_.for_each_near(b0, snap_window, collect);
         std::sort(snap_candidates_.begin(), snap_candidates_.end());
         snap_candidates_.erase(std::unique(snap_candidates_.begin(), snap_candidates_.end()), snap_candidates_.end());
-        for (const std::size_t line : snap_candidates_) {
-            snap_to_line(a, b, level_lines[line]);
-            if (!within_xy(a, a0, snap_drift_limit) || !within_xy(b, b0, snap_drift_limit)) {
-                a = a0;
-                b = b0;
-                for (const level_line& any : level_lines) snap_to_line(a, b, any);
-                return;
-            }
-        }
+        for (const std::size_t line : snap_candidates_) snap_to_line(a, b, level_lines[line]);
     }
 
     void add_road_edge(vec3 a, vec3 b)
