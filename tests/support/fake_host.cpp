@@ -1,6 +1,7 @@
 #include "fake_host.hpp"
 
 #include "host_version.hpp"
+#include "memory_handles.hpp"
 #include "uni_string.hpp"
 
 #include <array>
@@ -54,11 +55,86 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
         static_cast<host_application_info*>(first)->language = QZ::UniString(host().language.c_str(), CC_UTF8);
         return NoError;
     }
+    if (code == host_request::LibPartOverwrite) {
+        host().overwrite_switches.push_back(*static_cast<const bool*>(first));
+        return NoError;
+    }
     if (code == host_request::SetupAttributeControl) {
         host().attribute_controls.push_back(*static_cast<const host_attribute_control_record*>(first));
         return NoError;
     }
     return APIERR_NOTSUPPORTED;
+}
+
+host_error libpart_create(void*, host_libpart_record* part)
+{
+    if (host_error code = 0; failing(host_slot::libpart_create, code)) return code;
+    host().libparts_created.push_back(*part);
+    return NoError;
+}
+
+host_error libpart_section_new(const host_libpart_section_header* header)
+{
+    host().libpart_sections.push_back({header->code, {}, false});
+    host().section_open = true;
+    return NoError;
+}
+
+host_error libpart_section_write(std::int32_t length, const char* text)
+{
+    if (!host().section_open || host().libpart_sections.empty()) return APIERR_GENERAL;
+    host().libpart_sections.back().writes.emplace_back(text, static_cast<std::size_t>(length));
+    return NoError;
+}
+
+host_error libpart_section_end(void*)
+{
+    if (!host().section_open) return APIERR_GENERAL;
+    host().libpart_sections.back().ended = true;
+    host().section_open = false;
+    return NoError;
+}
+
+host_error libpart_section_add(void*, const host_libpart_section_header* header, QWHandle content,
+                               const QZ::UniString*)
+{
+    host().sections_added.push_back({header->code, content == nullptr ? -1 : QWGetHandleSize(content)});
+    return NoError;
+}
+
+host_error libpart_params_build(void*, const host_libpart_record*, QWHandle params, double* a, double* b, void*,
+                                QWHandle* data, void*)
+{
+    params_build_call call;
+    call.a = *a;
+    call.b = *b;
+    const auto count = static_cast<std::size_t>(QWGetHandleSize(params)) / sizeof(host_parameter_record);
+    const auto* records = reinterpret_cast<const host_parameter_record*>(*params);
+    for (std::size_t i = 0; i < count; ++i) {
+        recorded_parameter parameter{records[i], {}};
+        if (records[i].array_marker == host_parameter_array::Array && records[i].value.array != nullptr) {
+            const char* begin = *records[i].value.array;
+            parameter.array.assign(begin, begin + QWGetHandleSize(records[i].value.array));
+        }
+        call.parameters.push_back(parameter);
+    }
+    host().params_builds.push_back(call);
+    // The part's parameter data: a copy of the list stands in for it.
+    return QWHandleToHandle(params, data);
+}
+
+host_error libpart_details_set(void*, const host_libpart_record*, QWHandle, const host_libpart_details_record* details)
+{
+    host().libpart_details.push_back(*details);
+    return NoError;
+}
+
+host_error libpart_save(void*, host_libpart_record* part)
+{
+    host().libparts_saved.push_back(*part);
+    host().section_open_at_save.push_back(host().section_open);
+    host().section_open = false;
+    return NoError;
 }
 
 } // namespace
@@ -78,6 +154,14 @@ const void* reset_table()
     table[std::size_t(host_slot::menu_handler_install)] = reinterpret_cast<void*>(&handler_install);
     table[std::size_t(host_slot::report_write)] = reinterpret_cast<void*>(&report_write);
     table[std::size_t(host_slot::env_request)] = reinterpret_cast<void*>(&env_request);
+    table[std::size_t(host_slot::libpart_create)] = reinterpret_cast<void*>(&libpart_create);
+    table[std::size_t(host_slot::libpart_section_new)] = reinterpret_cast<void*>(&libpart_section_new);
+    table[std::size_t(host_slot::libpart_section_write)] = reinterpret_cast<void*>(&libpart_section_write);
+    table[std::size_t(host_slot::libpart_section_end)] = reinterpret_cast<void*>(&libpart_section_end);
+    table[std::size_t(host_slot::libpart_section_add)] = reinterpret_cast<void*>(&libpart_section_add);
+    table[std::size_t(host_slot::libpart_params_build)] = reinterpret_cast<void*>(&libpart_params_build);
+    table[std::size_t(host_slot::libpart_details_set)] = reinterpret_cast<void*>(&libpart_details_set);
+    table[std::size_t(host_slot::libpart_save)] = reinterpret_cast<void*>(&libpart_save);
     return table.data();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "function_table.hpp"
+#include "libpart_records.hpp"
 #include "records.hpp"
 
 #include <cstdint>
@@ -17,6 +18,32 @@ struct menu_registration {
     std::int16_t prompt_id;
     std::int32_t value;
     std::int32_t flags;
+};
+
+// One script section of a library part: every write in order.
+struct libpart_section {
+    std::uint32_t code = 0;
+    std::vector<std::string> writes;
+    bool ended = false;
+};
+
+// A parameter record handed to params_build, with the content of its array
+// handle when it is an array.
+struct recorded_parameter {
+    host_parameter_record record;
+    std::vector<char> array;
+};
+
+struct params_build_call {
+    std::vector<recorded_parameter> parameters;
+    double a = 0.0;
+    double b = 0.0;
+};
+
+// A section added whole: its code and the size of its content handle.
+struct added_section {
+    std::uint32_t code = 0;
+    std::int64_t content_size = -1;
 };
 
 struct state {
@@ -35,6 +62,19 @@ struct state {
     void* token_seen = nullptr;
     // The 'SUCC' requests that made dialog items attribute choosers, in order.
     std::vector<host_attribute_control_record> attribute_controls;
+
+    // Library parts: what was created, written, built and saved, in order.
+    std::vector<host_libpart_record> libparts_created;
+    std::vector<libpart_section> libpart_sections;
+    bool section_open = false;
+    std::vector<params_build_call> params_builds;
+    std::vector<host_libpart_details_record> libpart_details;
+    std::vector<added_section> sections_added;
+    std::vector<host_libpart_record> libparts_saved;
+    // Whether a script section was open at each save.
+    std::vector<bool> section_open_at_save;
+    // Every 'OWLP' request's switch, in order.
+    std::vector<bool> overwrite_switches;
 };
 
 state& host();
