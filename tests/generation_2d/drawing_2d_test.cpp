@@ -10,6 +10,7 @@
 #include "fake_host.hpp"
 #include "host_calls.hpp"
 #include "host_table.hpp"
+#include "live_memory.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,12 @@ protected:
         host_table::set(fake_host::reset_table());
         folder_ = std::filesystem::temp_directory_path() / ("quorvik-2d-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        before_ = sim::memory::counts();
+        memory_.arm();
     }
     void TearDown() override
     {
         sim::memory::fail_nth_handle(0);
-        const sim::memory::Counts after = sim::memory::counts();
-        EXPECT_EQ(after.live_blocks, before_.live_blocks) << "host memory left live";
-        EXPECT_EQ(after.live_handles, before_.live_handles) << "handles left live";
+        memory_.expect_unchanged();
         std::filesystem::remove_all(folder_);
     }
 
@@ -86,7 +85,7 @@ protected:
     }
 
     std::filesystem::path folder_;
-    sim::memory::Counts before_{};
+    quorvik_test::LiveMemoryCheck memory_;
 };
 
 // Runs `body` the way place_2d_drawing does, inside the drawing's command.
