@@ -22,6 +22,10 @@ public:
 
     const nlohmann::json& libraries() const noexcept { return libraries_; }
     const nlohmann::json& elements() const noexcept { return elements_; }
+    // The project's location: the geolocation of hosts 25 and 26, the
+    // project location of host 24 (null until set).
+    nlohmann::json& geolocation() noexcept { return geolocation_; }
+    nlohmann::json& project_location() noexcept { return project_location_; }
 
 private:
     nlohmann::json libraries_ = nlohmann::json::array();
