@@ -1,15 +1,21 @@
 #include "import/geolocation_object.hpp"
 
+#include "element_memo.hpp"
 #include "errors.hpp"
 #include "host_calls.hpp"
+#include "import/folder_scan.hpp"
 #include "import/library_folder.hpp"
 #include "library_records.hpp"
 #include "memory.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <span>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -41,6 +47,22 @@ void write_master_line(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     host_libpart_section_write(static_cast<std::int32_t>(std::strlen(line)), line);
+}
+
+// The parameter records of a memo's parameter list, bounded by the handle's
+// size whatever count the host gave.
+std::span<host_parameter_record> parameter_records(QWHandle params, std::int32_t count)
+{
+    if (params == nullptr || count <= 0) return {};
+    const std::size_t held = static_cast<std::size_t>(QWGetHandleSize(params)) / sizeof(host_parameter_record);
+    return {reinterpret_cast<host_parameter_record*>(*params), std::min(static_cast<std::size_t>(count), held)};
+}
+
+bool parameter_named(const host_parameter_record& parameter, const QZ::UniString& name)
+{
+    const char* end = std::find(std::begin(parameter.name), std::end(parameter.name), '\0');
+    const std::string_view own(parameter.name, static_cast<std::size_t>(end - parameter.name));
+    return QZ::UniString(own, CC_Default).Compare(name, 0) == 0;
 }
 
 } // namespace
@@ -96,4 +118,78 @@ host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height
     write_master_line(end_line, QZ::EOL);
     host_libpart_section_end();
     return host_libpart_save(&part);
+}
+
+host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString heightSystem,
+                                    QZ::UniString projection, QZ::UniString zone)
+{
+    if (first == nullptr) return APIERR_BADPARS;
+
+    // The object library ships beside the plug-in file. Its own failure is
+    // reported there; the import goes on without it.
+    QF::Location objectLibrary;
+    host_own_location_get(&objectLibrary);
+    objectLibrary.DeleteLastLocalName();
+    objectLibrary.AppendToLocal(QF::Name(QZ::UniString("QuorvikLib", CC_UTF8)));
+    ensure_object_library_loaded(objectLibrary);
+
+    // Makes sure the plug-in's library folder can be found and exists.
+    QF::Location* found = nullptr;
+    if (const host_error error = find_library_folder(&found, true); error != NoError) {
+        report_message("Error in finding QZM location");
+        return error;
+    }
+    QZ::HostDelete<QF::Location>()(found);
+
+    if (const host_error error = create_xyz_libpart(x, y, 0.0, heightSystem, projection, zone); error != NoError) {
+        report_message("Error while setting global geolocation object");
+        return error;
+    }
+
+    // A part that is not found keeps index 0; placing it then fails with the
+    // host's answer, which the body reports.
+    host_libpart_record part{};
+    QZ::snuprintf(part.name, host_libpart_name_units, "Quorvik_Geocoordinate");
+    host_libpart_search(&part);
+
+    const QZ::UniString title("Placing QUORVIK Geocoordinate", CC_UTF8);
+    QLAPI_CallUndoableCommand(title, [&] { return place_geocoordinate_element(part, *first); });
+    return NoError;
+}
+
+host_error place_geocoordinate_element(const host_libpart_record& part, const import_entry& first)
+{
+    host_element_record element{};
+    element_memo_owner owner;
+    host_element_type_set(&element, host_element_type::Object);
+    if (const host_error error = host_element_defaults_get(&element, &owner.memo); error != NoError) {
+        report_text("Error while getting default settings of QUORVIK Geocoordinate: %d", static_cast<int>(error));
+        return error;
+    }
+
+    double a = 0.0;
+    double b = 0.0;
+    std::int32_t count = 0;
+    QWHandle params = nullptr;
+    const host_error listed = host_libpart_params_get(part.index, &a, &b, &count, &params);
+    memo_handle_set(owner.memo.params, params);
+    if (listed != NoError) {
+        report_text("Error while getting parameters of QUORVIK Geocoordinate: %d", static_cast<int>(listed));
+        return listed;
+    }
+    const QZ::UniString geodetic("bGeodeticData", CC_UTF8);
+    for (host_parameter_record& parameter : parameter_records(owner.memo.params, count))
+        if (parameter_named(parameter, geodetic)) parameter.value.number = 1.0;
+
+    // At the project origin, at the lowest point of the selection (not
+    // corrected by the storey's level); the rest keeps the host's defaults.
+    element.object.position = {0.0, 0.0};
+    element.object.level = first.box_minimum.z;
+    element.object.libpart_index = part.index;
+    element.header.layer = host_attribute_index_make(first.layer);
+    element.object.settings[0] = 0;
+    element.object.settings[1] = 0;
+    if (const host_error error = QLAPI_Element_Create(&element, &owner.memo); error != NoError)
+        report_text("Error while placing QUORVIK Geocoordinate: %d", static_cast<int>(error));
+    return NoError;
 }

@@ -5,6 +5,7 @@
 #include "import/library_folder.hpp"
 
 #include "fake_host.hpp"
+#include "import/folder_scan.hpp"
 #include "host_calls.hpp"
 #include "host_table.hpp"
 #include "live_memory.hpp"
@@ -240,5 +241,175 @@ INSTANTIATE_TEST_SUITE_P(Geolocation, XyzFailures, ::testing::Values(
     XyzFailure{"SaveRefused", [] { fake_host::made().save_answer = APIERR_READONLY; }, APIERR_READONLY, {}, true,
                true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the placed object ----
+
+host_parameter_record parameter(const char* name, double value)
+{
+    host_parameter_record record{};
+    record.type = host_parameter_type::Switch;
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    record.value.number = value;
+    return record;
+}
+
+constexpr std::int32_t geocoordinate_index = 7;
+const std::string geocoordinate_command = "Placing QUORVIK Geocoordinate";
+
+class GeolocationObject : public Geolocation {
+protected:
+    void SetUp() override
+    {
+        Geolocation::SetUp();
+        fake_host::made().known_libparts["Quorvik_Geocoordinate"] = geocoordinate_index;
+        fake_host::made().libpart_params[geocoordinate_index] = {
+            parameter("A", 2.0), parameter("bGeodeticData", 0.0), parameter("bgeodeticdata", 0.0),
+            parameter("bGeodeticDataX", 0.0)};
+        first_.box_minimum = {665.5, 250.0, -12.5};   // y, x, z
+        first_.layer = 4;
+    }
+    host_error place()
+    {
+        return place_geolocation_object(&first_, 250, 665.5, text("NN2000"), text(""), text("32"));
+    }
+
+    import_entry first_{};
+};
+
+TEST_F(GeolocationObject, IsPlacedInItsCommandWithGeodeticDataOn)
+{
+    ASSERT_EQ(place(), NoError);
+    EXPECT_TRUE(reports().empty()) << reports().front();
+
+    // The object library beside the plug-in file.
+    ASSERT_EQ(fake_host::made().libraries_added.size(), 1u);
+    const std::filesystem::path library = fake_host::made().libraries_added[0];
+    EXPECT_EQ(library.filename(), "QuorvikLib");
+    EXPECT_TRUE(std::filesystem::equivalent(library.parent_path(),
+                                            std::filesystem::canonical("/proc/self/exe").parent_path()));
+
+    ASSERT_EQ(fake_host::made().libparts.size(), 1u);
+    EXPECT_EQ(fake_host::made().libparts[0].sections.at(0).writes,
+              master_lines("250.000000", "665.500000", "NN2000", "", "32"));
+    EXPECT_EQ(fake_host::made().libpart_searches, (std::vector<std::string>{"Quorvik_Geocoordinate"}));
+    EXPECT_EQ(fake_host::made().commands, (std::vector<std::string>{geocoordinate_command}));
+
+    ASSERT_EQ(fake_host::made().elements.size(), 1u);
+    const fake_host::element_made& e = fake_host::made().elements[0];
+    EXPECT_EQ(e.command, geocoordinate_command);
+    EXPECT_EQ(e.record.header.type_id, host_element_type::Object);
+    EXPECT_EQ(e.record.header.layer, fake_host::attribute_index_of(4));
+    EXPECT_EQ(e.record.object.libpart_index, geocoordinate_index);
+    EXPECT_EQ(e.record.object.position.x, 0.0);
+    EXPECT_EQ(e.record.object.position.y, 0.0);
+    EXPECT_EQ(e.record.object.level, -12.5);
+    EXPECT_EQ(e.record.object.settings[0], 0);
+    EXPECT_EQ(e.record.object.settings[1], 0);
+    // What is not set keeps the host's default.
+    EXPECT_EQ(e.record.object.angle, 0.25);
+    EXPECT_EQ(e.record.object.pen, 3);
+
+    std::vector<std::pair<std::string, double>> values;
+    for (const host_parameter_record& p : e.params) values.emplace_back(p.name, p.value.number);
+    EXPECT_EQ(values, (std::vector<std::pair<std::string, double>>{
+                          {"A", 2.0}, {"bGeodeticData", 1.0}, {"bgeodeticdata", 0.0}, {"bGeodeticDataX", 0.0}}));
+}
+
+TEST_F(GeolocationObject, SecondImportReplacesXyzAndAddsASecondObject)
+{
+    ASSERT_EQ(place(), NoError);
+    ASSERT_EQ(place(), NoError);
+    EXPECT_EQ(fake_host::made().libraries_added.size(), 1u);
+    EXPECT_EQ(fake_host::made().libparts.size(), 2u);
+    EXPECT_EQ(fake_host::made().overwrite_switches, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(fake_host::made().elements.size(), 2u);
+}
+
+TEST_F(GeolocationObject, ObjectLibraryThatCannotBeAddedDoesNotStopThePlacing)
+{
+    fake_host::fail_request(host_request::AddLibrary, 1, APIERR_BADPARS);
+    EXPECT_EQ(place(), NoError);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"Quorvik Partscript library could not be loaded"}));
+    EXPECT_EQ(fake_host::made().elements.size(), 1u);
+}
+
+struct StepFailure {
+    const char* name;
+    void (*arrange)();
+    host_error expected;
+    std::vector<std::string> reports;
+};
+
+class GeolocationStepFailures : public GeolocationObject, public ::testing::WithParamInterface<StepFailure> {};
+
+TEST_P(GeolocationStepFailures, EndTheStepBeforeTheCommand)
+{
+    GetParam().arrange();
+    EXPECT_EQ(place(), GetParam().expected);
+    EXPECT_EQ(reports(), GetParam().reports);
+    EXPECT_TRUE(fake_host::made().commands.empty());
+    EXPECT_TRUE(fake_host::made().elements.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Geolocation, GeolocationStepFailures, ::testing::Values(
+    StepFailure{"NoLibraryFolder", [] { fake_host::made().library_index = 5; }, APIERR_GENERAL,
+                {"Error in finding QZM location"}},
+    StepFailure{"XyzNotCreated", [] { fake_host::fail_slot(host_slot::libpart_create, 1, APIERR_READONLY); },
+                APIERR_BADPARS, {"Error creating libpart", "Error while setting global geolocation object"}},
+    StepFailure{"XyzWithoutScript", [] { fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL); },
+                APIERR_BADPARS, {"Error creating section in libpart", "Error while setting global geolocation object"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BodyFailure {
+    const char* name;
+    void (*arrange)();
+    bool body_fails;                 // the body answers the host's error
+    const char* report;              // followed by ": <code>"
+};
+
+class GeocoordinateFailures : public GeolocationObject, public ::testing::WithParamInterface<BodyFailure> {};
+
+constexpr host_error refusal = APIERR_REFUSEDPAR;
+
+TEST_P(GeocoordinateFailures, AreReportedAndLeaveNoObject)
+{
+    GetParam().arrange();
+    host_libpart_record part{};
+    part.index = geocoordinate_index;
+    host_error answer = NoError;
+    QLAPI_CallUndoableCommand(text(geocoordinate_command), [&] {
+        answer = place_geocoordinate_element(part, first_);
+        return answer;
+    });
+    EXPECT_EQ(answer, GetParam().body_fails ? refusal : NoError);
+    EXPECT_EQ(reports(), (std::vector<std::string>{std::string(GetParam().report) + ": " +
+                                                   std::to_string(static_cast<int>(refusal))}));
+    EXPECT_TRUE(fake_host::made().elements.empty());
+
+    // Through the whole step the failure stays inside the command.
+    fake_host::host().reports.clear();
+    fake_host::host().calls.clear();
+    EXPECT_EQ(place(), NoError);
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_TRUE(fake_host::made().elements.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Geolocation, GeocoordinateFailures, ::testing::Values(
+    BodyFailure{"Defaults", [] { fake_host::fail_slot(host_slot::element_defaults_get, 1, refusal); }, true,
+                "Error while getting default settings of QUORVIK Geocoordinate"},
+    BodyFailure{"Parameters", [] { fake_host::fail_slot(host_slot::libpart_params_get, 1, refusal); }, true,
+                "Error while getting parameters of QUORVIK Geocoordinate"},
+    BodyFailure{"Creation", [] { fake_host::fail_slot(host_slot::element_create, 1, refusal); }, false,
+                "Error while placing QUORVIK Geocoordinate"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GeolocationObject, ObjectNotInTheLibrariesIsReportedByTheParameterStep)
+{
+    fake_host::made().known_libparts.clear();
+    EXPECT_EQ(place(), NoError);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"Error while getting parameters of QUORVIK Geocoordinate: " +
+                                                   std::to_string(static_cast<int>(APIERR_BADINDEX))}));
+    EXPECT_TRUE(fake_host::made().elements.empty());
+}
 
 } // namespace
