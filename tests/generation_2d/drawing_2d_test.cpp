@@ -344,11 +344,11 @@ TEST_F(Drawing2d, InvalidItemAbandonsItsBlocksButNotTheDrawing)
     outer.entities.push_back(line_at(20));
     outer.entities.push_back(reference_to(inner));
     outer.entities.push_back(line_at(21));
+    const SimpleDxf::Block empty;
     SimpleDxf::Block lines;
     lines.entities.push_back(line_at(30));
-    lines.entities.push_back(reference_to(SimpleDxf::Block{}));
+    lines.entities.push_back(reference_to(empty));
     lines.entities.push_back(line_at(31));
-    const SimpleDxf::Block empty;
 
     std::vector<std::int32_t> answers;
     in_command([&] {
