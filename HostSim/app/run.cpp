@@ -101,8 +101,8 @@ int run_host(const sim_options& options)
     demo_plan demo;
     std::string answers;
     if (options.demo) {
-        demo = demo_run(language == "NOR");
-        answers = std::string(demo.answers);
+        if (!demo_run(paths, language == "NOR", demo, error)) return refuse(error);
+        answers = demo.answers;
     } else if (!options.answers.empty() && !read_text_file(options.answers, answers, error)) {
         return refuse(error);
     }
