@@ -7,7 +7,7 @@
 #include "fake_host.hpp"
 #include "generation/libpart_creator.hpp"
 #include "host_table.hpp"
-#include "library_folder_stand_in.hpp"
+#include "library_folder_answer.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/model_3ds.hpp"
 #include "sim/control.hpp"
@@ -139,12 +139,18 @@ class LibpartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host_table::set(fake_host::reset_table());
         std::string pattern = (std::filesystem::temp_directory_path() / "libpart-test-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
-        library_folder_stand_in::answer((folder_ / "QUORVIK Library").string());
+        reset_host();
         libpart_creator::instance().model_file = QF::Location();
         live_before_ = sim::memory::counts();
+    }
+
+    // A fresh fake host whose listed library holds the test's folder.
+    void reset_host()
+    {
+        host_table::set(fake_host::reset_table());
+        library_folder_answer::answer((folder_ / "QUORVIK Library").string());
     }
 
     void TearDown() override

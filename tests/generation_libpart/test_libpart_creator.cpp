@@ -35,7 +35,7 @@ TEST_F(Creator, MakesSavesAndHandsBackThePart)
     EXPECT_STREQ(created.unique_id, unique_id);
     EXPECT_EQ(text_of(created.name), "Project_Buildings");
     ASSERT_NE(created.location, nullptr);
-    EXPECT_TRUE(library_folder_stand_in::last_take_listed());
+    EXPECT_EQ(library_folder_answer::calls(), 1);
 
     // The overwrite switch is on exactly around the create.
     EXPECT_EQ(host.overwrite_switches, (std::vector<bool>{true, false}));
@@ -69,7 +69,7 @@ TEST_F(Creator, NamesAreCopiedAsTextAndCutTo255Units)
         {std::string(300, 'x'), std::string(255, 'x')},
     };
     for (const auto& c : cases) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         host_libpart_record part = named_part(c.name);
         ASSERT_EQ(create(one_cube_model(), part), 0) << c.name;
         EXPECT_EQ(text_of(fake_host::host().libparts_created.at(0).name), c.stored);
@@ -137,7 +137,7 @@ TEST_F(Creator, AnUnreadableModelIsReportedWithItsFile)
 
 TEST_F(Creator, NoFolderNoPart)
 {
-    library_folder_stand_in::answer("", APIERR_GENERAL);
+    library_folder_answer::answer("", APIERR_GENERAL);
     host_libpart_record part = named_part("Nowhere");
     EXPECT_EQ(create(one_cube_model(), part), 2);
     const auto& host = fake_host::host();

@@ -151,7 +151,7 @@ TEST_F(LibpartParameters, AFailedArrayHandleAnswers2AndFreesEverything)
 {
     // Handles: the list, then string_2d's values and its copy.
     for (std::size_t failing : {2u, 3u, 4u, 5u, 6u, 7u}) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         host_libpart_record part = named_part("Short");
         libpart_creator& creator = libpart_creator::instance();
         const QF::Location model = location(write_file("model.3ds", model_bytes(two_material_model())));

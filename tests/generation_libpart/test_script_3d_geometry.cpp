@@ -151,7 +151,7 @@ TEST_F(Script3dGeometry, SharedEdgesAreSettled)
          {"PGON 3,1,0,-1,-2,3"}},
     };
     for (const auto& c : cases) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         const auto found = bodies(script_3d(single_material(c.shape)));
         ASSERT_EQ(found.size(), 2u) << c.title;
         EXPECT_EQ(starting(found[1], "EDGE "), c.edges) << c.title;
@@ -228,7 +228,7 @@ TEST_F(Script3dGeometry, InvalidFacesAreLeftOutAndCounted)
         {"a corner index past the vertices", {0, 1, 9}, 1},
     };
     for (const auto& c : cases) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         mesh shape = triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e-10f, 1e-10f, 0}, {2, 0, 0}}, {c.face});
         const lines script = script_3d(single_material(shape));
         const auto found = bodies(script);

@@ -122,7 +122,7 @@ TEST_F(Script3dMaterials, TextureNumbersFollowTheTexturedMaterialsOnly)
          {"\t\tIND(TEXTURE, \"0\")"}},
     };
     for (const auto& c : cases) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         model m;
         for (std::size_t i = 0; i < c.maps.size(); ++i) {
             material mat;

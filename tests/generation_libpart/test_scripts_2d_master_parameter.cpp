@@ -70,7 +70,7 @@ TEST_F(PartScripts, The2DScriptMovesTheProjectionToTheBox)
         {{0.0, -3.25, 0.0, 1.0, 1.0, 1.0}, "ADD2 -0.000000, 3.250000"},
     };
     for (const auto& c : cases) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         make(0, c.box);
         const lines script = section_lines(host_section_code::Script2D);
         ASSERT_EQ(script.size(), 61u);
@@ -99,7 +99,7 @@ TEST_F(PartScripts, TheParameterScriptNamesOneMaterialParameterPerMaterial)
         {2, {"dim matNames[2]", "\tmatNames[1]\t\t= \"mat_1\"", "\tmatNames[2]\t\t= \"mat_2\""}},
     };
     for (const auto& c : cases) {
-        host_table::set(fake_host::reset_table());
+        reset_host();
         make(c.materials);
         const lines script = section_lines(host_section_code::ParameterScript);
         EXPECT_EQ(script.size(), c.materials == 0 ? 175u : 183u + c.materials);

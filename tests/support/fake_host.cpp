@@ -1,12 +1,15 @@
 #include "fake_host.hpp"
 
+#include "attribute_records.hpp"
 #include "host_version.hpp"
+#include "library_records.hpp"
 #include "memory_handles.hpp"
 #include "uni_string.hpp"
 
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace fake_host {
 
@@ -47,16 +50,52 @@ host_error report_write(void*, std::int32_t, const QZ::UniString* format, ...)
     return NoError;
 }
 
-host_error env_request(void*, std::uint32_t code, void* first, void*)
+std::string path_of(const QF::Location& location)
+{
+    QZ::UniString path;
+    location.ToPath(&path);
+    return std::string(path.ToCStr(CC_UTF8).c_str());
+}
+
+host_error library_request(std::uint32_t code, void* first, void* second)
+{
+    project& p = made();
+    if (code == host_request::GetLibraries) {
+        auto* list = static_cast<QZ::Array<API_LibraryInfo>*>(first);
+        for (const std::string& path : p.libraries) {
+            API_LibraryInfo info{};
+            info.kind = host_library_kind::Local;
+            info.location = QF::Location(QZ::UniString(path.c_str(), CC_UTF8));
+            list->Push(info);
+        }
+        if (second != nullptr) *static_cast<std::int32_t*>(second) = p.library_index;
+        return NoError;
+    }
+    if (code == host_request::AddLibrary) {
+        const std::string path = path_of(*static_cast<const QF::Location*>(first));
+        p.libraries_added.push_back(path);
+        p.libraries.push_back(path);
+        return NoError;
+    }
+    p.overwrite = *static_cast<const bool*>(first);
+    p.overwrite_switches.push_back(p.overwrite);
+    host().overwrite_switches.push_back(p.overwrite);
+    return NoError;
+}
+
+host_error env_request(void*, std::uint32_t code, void* first, void* second, void*)
 {
     if (host_error error = 0; failing(host_slot::env_request, error)) return error;
+    if (code == host_request::GetLibraries || code == host_request::AddLibrary ||
+        code == host_request::LibPartOverwrite) {
+        const int call = ++host().request_calls[code];
+        const auto rule = host().request_failures.find(code);
+        if (rule != host().request_failures.end() && call >= rule->second.from_call) return rule->second.code;
+        return library_request(code, first, second);
+    }
     if (code == host_request::ApplicationInfo) {
         if (host().application_info_error != NoError) return host().application_info_error;
         static_cast<host_application_info*>(first)->language = QZ::UniString(host().language.c_str(), CC_UTF8);
-        return NoError;
-    }
-    if (code == host_request::LibPartOverwrite) {
-        host().overwrite_switches.push_back(*static_cast<const bool*>(first));
         return NoError;
     }
 #if QUORVIK_HOST_VERSION >= 25
@@ -88,15 +127,145 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
     return APIERR_NOTSUPPORTED;
 }
 
+// ---- undoable commands and elements ----
+
+host_error call_undoable_command(void*, const QZ::UniString* title, host_undoable_body_fn body, void* context)
+{
+    if (host_error code = 0; failing(host_slot::call_undoable_command, code)) return code;
+    project& p = made();
+    p.command = title->ToCStr(CC_UTF8).c_str();
+    p.commands.push_back(p.command);
+    const host_error answer = body(context);
+    p.command.clear();
+    return answer;
+}
+
+host_error element_type_set(void*, host_element_record* element, std::int32_t typeId)
+{
+    element->header.type_id = typeId;
+    return NoError;
+}
+
+// Recognisable defaults, so that a test can tell a default from a value set.
+constexpr host_attribute_index default_layer = 7;
+constexpr double default_angle = 0.25;
+
+host_error element_defaults_get(void*, host_element_record* element, host_element_memo*)
+{
+    if (host_error code = 0; failing(host_slot::element_defaults_get, code)) return code;
+    element->header.layer = default_layer;
+    element->object.angle = default_angle;
+    element->text.angle = default_angle;
+    element->object.pen = 3;
+    return NoError;
+}
+
+template <class T>
+std::vector<T> handle_entries(QWHandle handle)
+{
+    if (handle == nullptr) return {};
+    const std::size_t count = std::size_t(QWGetHandleSize(handle)) / sizeof(T);
+    const T* first = reinterpret_cast<const T*>(*handle);
+    return std::vector<T>(first, first + count);
+}
+
+host_error element_create(void*, host_element_record* element, const host_element_memo* memo)
+{
+    if (host_error code = 0; failing(host_slot::element_create, code)) return code;
+    project& p = made();
+    if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;
+    element_made e{};
+    e.record = *element;
+    e.command = p.command;
+    e.coords = handle_entries<API_Coord>(memo->coords);
+    e.contour_ends = handle_entries<std::int32_t>(memo->contour_ends);
+    e.arcs_bytes = memo->arcs == nullptr ? -1 : QWGetHandleSize(memo->arcs);
+    if (memo->text != nullptr) {
+        e.text_bytes = QWGetHandleSize(memo->text);
+        e.text.assign(*memo->text, std::size_t(e.text_bytes));
+    }
+    e.params = handle_entries<host_parameter_record>(memo->params);
+    p.elements.push_back(e);
+    return NoError;
+}
+
+host_error element_memo_dispose(host_element_memo* memo)
+{
+    ++made().memo_disposals;
+    for (QWHandle* field : {&memo->coords, &memo->contour_ends, &memo->arcs, &memo->vertex_numbers, &memo->mesh_z,
+                            &memo->level_coords, &memo->level_ends,
+#if QUORVIK_HOST_VERSION >= 25
+                            &memo->edge_settings,
+#endif
+                            &memo->params, &memo->text}) {
+        if (*field != nullptr) QWKillHandle(*field);
+        *field = nullptr;
+    }
+    return NoError;
+}
+
+// ---- attributes ----
+
+host_error attribute_search(void*, host_attribute_record* attribute)
+{
+    if (host_error code = 0; failing(host_slot::attribute_search, code)) return code;
+    project& p = made();
+    p.layer_searches.emplace_back(attribute->header.name);
+    const auto found = p.layers.find(attribute->header.name);
+    if (attribute->header.kind != host_attribute_kind::Layer || found == p.layers.end()) return APIERR_BADNAME;
+    attribute->header.index = found->second;
+    return NoError;
+}
+
+host_error attribute_create(void*, host_attribute_record* attribute, host_attribute_defs_record*)
+{
+    if (host_error code = 0; failing(host_slot::attribute_create, code)) return code;
+    project& p = made();
+    if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;
+    if (p.layers.count(attribute->header.name) != 0) return APIERR_ATTREXIST;
+    attribute->header.index = p.next_layer_index++;
+    p.layers[attribute->header.name] = attribute->header.index;
+    p.layers_created.push_back({attribute->header.name, attribute->header.index, p.command});
+    return NoError;
+}
+
+host_error attribute_index_make(void*, std::int32_t number, host_attribute_index* index)
+{
+    *index = attribute_index_of(number);
+    return NoError;
+}
+
+// ---- library parts ----
+
+std::string utf8_of(const char16_t* units) { return QZ::UniString(units).ToCStr(CC_UTF8).c_str(); }
+
+libpart_made* open_part()
+{
+    project& p = made();
+    return p.libparts.empty() || p.libparts.back().saved ? nullptr : &p.libparts.back();
+}
+
 host_error libpart_create(void*, host_libpart_record* part)
 {
     if (host_error code = 0; failing(host_slot::libpart_create, code)) return code;
     host().libparts_created.push_back(*part);
+    project& p = made();
+    libpart_made made_part;
+    made_part.name = utf8_of(part->name);
+    if (part->location != nullptr) made_part.folder = path_of(*part->location);
+    made_part.kind = part->kind;
+    made_part.setting = part->setting;
+    made_part.overwrite_on_create = p.overwrite;
+    p.libparts.push_back(made_part);
     return NoError;
 }
 
 host_error libpart_section_new(const host_libpart_section_header* header)
 {
+    if (host_error code = 0; failing(host_slot::libpart_section_new, code)) return code;
+    // Sections are kept per part when a part is being made, and in the order
+    // written in any case (the script writers' tests write without a part).
+    if (libpart_made* part = open_part()) part->sections.push_back({header->code, {}, false});
     host().libpart_sections.push_back({header->code, {}, false});
     host().section_open = true;
     return NoError;
@@ -105,6 +274,8 @@ host_error libpart_section_new(const host_libpart_section_header* header)
 host_error libpart_section_write(std::int32_t length, const char* text)
 {
     if (!host().section_open || host().libpart_sections.empty()) return APIERR_GENERAL;
+    if (libpart_made* part = open_part(); part != nullptr && !part->sections.empty())
+        part->sections.back().writes.emplace_back(text, std::size_t(length));
     host().libpart_sections.back().writes.emplace_back(text, static_cast<std::size_t>(length));
     return NoError;
 }
@@ -112,6 +283,7 @@ host_error libpart_section_write(std::int32_t length, const char* text)
 host_error libpart_section_end(void*)
 {
     if (!host().section_open) return APIERR_GENERAL;
+    if (libpart_made* part = open_part(); part != nullptr && !part->sections.empty()) part->sections.back().ended = true;
     host().libpart_sections.back().ended = true;
     host().section_open = false;
     return NoError;
@@ -156,10 +328,49 @@ host_error libpart_save(void*, host_libpart_record* part)
     host().libparts_saved.push_back(*part);
     host().section_open_at_save.push_back(host().section_open);
     host().section_open = false;
+    libpart_made* open = open_part();
+    if (open == nullptr) return APIERR_GENERAL;
+    open->saved = true;
+    if (made().save_answer != NoError) return made().save_answer;
+    part->index = made().next_libpart_index++;
+    return NoError;
+}
+
+host_error libpart_search(void*, host_libpart_record* part)
+{
+    if (host_error code = 0; failing(host_slot::libpart_search, code)) return code;
+    project& p = made();
+    const std::string name = utf8_of(part->name);
+    p.libpart_searches.push_back(name);
+    const auto found = p.known_libparts.find(name);
+    if (found == p.known_libparts.end()) return APIERR_BADNAME;
+    part->index = found->second;
+    return NoError;
+}
+
+host_error libpart_params_get(void*, std::int32_t index, double* a, double* b, std::int32_t* count,
+                              QWHandle* params)
+{
+    if (host_error code = 0; failing(host_slot::libpart_params_get, code)) return code;
+    const auto found = made().libpart_params.find(index);
+    if (found == made().libpart_params.end()) return APIERR_BADINDEX;
+    const std::vector<host_parameter_record>& records = found->second;
+    *params = QWAllocateHandle(std::int64_t(records.size() * sizeof(host_parameter_record)), QW_ClearHandle, 0);
+    if (*params == nullptr) return APIERR_MEMFULL;
+    if (!records.empty()) std::memcpy(**params, records.data(), records.size() * sizeof(host_parameter_record));
+    *count = std::int32_t(records.size());
+    *a = 1.0;
+    *b = 1.0;
     return NoError;
 }
 
 } // namespace
+
+project& made()
+{
+    static project p;
+    return p;
+}
 
 state& host()
 {
@@ -170,24 +381,41 @@ state& host()
 const void* reset_table()
 {
     host() = state{};
+    made() = project{};
     static std::array<void*, host_build::function_table_entries> table{};
     table.fill(nullptr);
     table[std::size_t(host_slot::menu_register)] = reinterpret_cast<void*>(&menu_register);
     table[std::size_t(host_slot::menu_handler_install)] = reinterpret_cast<void*>(&handler_install);
     table[std::size_t(host_slot::report_write)] = reinterpret_cast<void*>(&report_write);
     table[std::size_t(host_slot::env_request)] = reinterpret_cast<void*>(&env_request);
-    table[std::size_t(host_slot::libpart_create)] = reinterpret_cast<void*>(&libpart_create);
-    table[std::size_t(host_slot::libpart_section_new)] = reinterpret_cast<void*>(&libpart_section_new);
-    table[std::size_t(host_slot::libpart_section_write)] = reinterpret_cast<void*>(&libpart_section_write);
-    table[std::size_t(host_slot::libpart_section_end)] = reinterpret_cast<void*>(&libpart_section_end);
-    table[std::size_t(host_slot::libpart_section_add)] = reinterpret_cast<void*>(&libpart_section_add);
-    table[std::size_t(host_slot::libpart_params_build)] = reinterpret_cast<void*>(&libpart_params_build);
-    table[std::size_t(host_slot::libpart_details_set)] = reinterpret_cast<void*>(&libpart_details_set);
-    table[std::size_t(host_slot::libpart_save)] = reinterpret_cast<void*>(&libpart_save);
+    const auto set = [](host_slot slot, auto* function) { table[std::size_t(slot)] = reinterpret_cast<void*>(function); };
+    set(host_slot::call_undoable_command, &call_undoable_command);
+    set(host_slot::element_type_set, &element_type_set);
+    set(host_slot::element_defaults_get, &element_defaults_get);
+    set(host_slot::element_create, &element_create);
+    set(host_slot::element_memo_dispose, &element_memo_dispose);
+    set(host_slot::attribute_search, &attribute_search);
+    set(host_slot::attribute_create, &attribute_create);
+    set(host_slot::attribute_index_make, &attribute_index_make);
+    set(host_slot::libpart_create, &libpart_create);
+    set(host_slot::libpart_section_new, &libpart_section_new);
+    set(host_slot::libpart_section_write, &libpart_section_write);
+    set(host_slot::libpart_section_end, &libpart_section_end);
+    set(host_slot::libpart_section_add, &libpart_section_add);
+    set(host_slot::libpart_params_build, &libpart_params_build);
+    set(host_slot::libpart_details_set, &libpart_details_set);
+    set(host_slot::libpart_save, &libpart_save);
+    set(host_slot::libpart_search, &libpart_search);
+    set(host_slot::libpart_params_get, &libpart_params_get);
     return table.data();
 }
 
 void fail_slot(host_slot slot, int from_call, host_error code) { host().failures[slot] = {from_call, code}; }
+
+void fail_request(std::uint32_t request, int from_call, host_error code)
+{
+    host().request_failures[request] = {from_call, code};
+}
 
 host_error pick(std::uint16_t menu_id)
 {

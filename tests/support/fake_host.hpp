@@ -2,6 +2,7 @@
 // the plug-in asks and answers as a test sets it up.
 #pragma once
 
+#include "element_records.hpp"
 #include "function_table.hpp"
 #include "libpart_records.hpp"
 #include "records.hpp"
@@ -59,6 +60,9 @@ struct state {
     };
     std::map<host_slot, failure> failures;
     std::map<host_slot, int> calls;
+    // The same per environment request code ('GLIB', 'ALIB', 'OWLP').
+    std::map<std::uint32_t, failure> request_failures;
+    std::map<std::uint32_t, int> request_calls;
     void* token_seen = nullptr;
 
     // The project's location as 'GGEO'/'SGEO' (host 25, 26) or 'GPLA'/'CPLA'
@@ -89,11 +93,79 @@ struct state {
     std::vector<bool> overwrite_switches;
 };
 
+// An element the plug-in created, with what its memo's handles held.
+struct element_made {
+    host_element_record record;
+    std::string command;                      // the undoable command it was made in
+    std::vector<API_Coord> coords;            // entry 0 included
+    std::vector<std::int32_t> contour_ends;
+    std::int64_t arcs_bytes = -1;             // size of the arcs handle, -1 for none
+    std::int64_t text_bytes = -1;             // size of the text handle, -1 for none
+    std::string text;                         // the text handle's bytes
+    std::vector<host_parameter_record> params;
+};
+
+struct layer_made {
+    std::string name;
+    host_attribute_index index;
+    std::string command;
+};
+
+// A library part opened by QLAPI_LibPart_Create, its sections and whether it
+// was saved.
+struct libpart_made {
+    std::string name;
+    std::string folder;                       // path of the record's location
+    std::uint32_t kind = 0;
+    std::uint16_t setting = 0;
+    bool overwrite_on_create = false;
+    struct section {
+        std::uint32_t code = 0;
+        std::vector<std::string> writes;
+        bool ended = false;
+    };
+    std::vector<section> sections;
+    bool saved = false;
+};
+
+// Elements, attributes, library parts and libraries as the fake host keeps
+// them; a test sets the starting content and reads what was made.
+struct project {
+    std::string command;                      // the undoable command running, empty outside
+    std::vector<std::string> commands;        // every command run, in order
+    std::vector<element_made> elements;
+    int memo_disposals = 0;
+
+    std::map<std::string, host_attribute_index> layers;   // existing layers by name
+    host_attribute_index next_layer_index = 100;
+    std::vector<std::string> layer_searches;
+    std::vector<layer_made> layers_created;
+
+    std::vector<std::string> libraries;       // paths of the project's libraries
+    std::int32_t library_index = 0;           // the library the plug-in writes into ('GLIB')
+    std::vector<std::string> libraries_added; // 'ALIB'
+    std::vector<bool> overwrite_switches;     // 'OWLP'
+    bool overwrite = false;
+
+    std::vector<libpart_made> libparts;
+    std::int32_t next_libpart_index = 1;
+    host_error save_answer = NoError;
+    std::map<std::string, std::int32_t> known_libparts;   // found by host_libpart_search
+    std::vector<std::string> libpart_searches;
+    std::map<std::int32_t, std::vector<host_parameter_record>> libpart_params;
+};
+
 state& host();
+project& made();
 // Clears the recorded state and answers a table filled with the fake's slots.
 const void* reset_table();
 // Fails a slot from its n-th call on.
 void fail_slot(host_slot slot, int from_call, host_error code);
+// Fails one environment request from its n-th call on.
+void fail_request(std::uint32_t request, int from_call, host_error code);
+
+// The attribute index that the fake makes of a plain number: number + 1000.
+constexpr host_attribute_index attribute_index_of(std::int32_t number) { return host_attribute_index(number + 1000); }
 
 // Calls the handler installed for an id with a params record of this build.
 host_error pick(std::uint16_t menu_id);
