@@ -94,13 +94,14 @@ host_error menu_command_handler(const host_menu_params* params)
     {
         const code_page_scope utf8_console;
         const menu_command* command = find_command(params->menu_id);
-        if (command != nullptr)
-            guarded("MenuCommandHandler", [&] {
+        // Whatever the command throws stays here, so the file system is always ended.
+        guarded("MenuCommandHandler", [&] {
+            if (command != nullptr)
                 command->run();
-                return NoError;
-            });
-        else
-            report_text("Quorvik / MenuCommandHandler# unknown code???");
+            else
+                report_text("Quorvik / MenuCommandHandler# unknown code???");
+            return NoError;
+        });
     }
     if (QF::End() != NoError) {
         report_text("Fatal Error point: QF::Init()");

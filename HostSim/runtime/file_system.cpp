@@ -45,6 +45,9 @@ struct FsState {
     int depth = 0;
     Fault init_fault;
     Fault end_fault;
+    Fault open_fault;
+    Fault read_fault;
+    Fault write_fault;
 };
 
 FsState& state() noexcept
@@ -216,6 +219,7 @@ host_error File::GetDataLength(std::uint64_t* length) const
 host_error File::Open(std::int32_t openMode, std::int32_t /*accessDeniedTreatment*/)
 {
     if (status_ != NoError) return status_;
+    if (const host_error injected = state().open_fault.next(); injected != NoError) return injected;
     Close();
     const std::string path = path_of(location_);
     struct stat info {};
@@ -247,6 +251,7 @@ host_error File::ReadBin(char* destination, std::uint64_t count, std::uint64_t* 
     auto* stream = static_cast<std::FILE*>(handle_);
     const std::size_t got = std::fread(destination, 1, static_cast<std::size_t>(count), stream);
     if (read != nullptr) *read = got;
+    if (const host_error injected = state().read_fault.next(); injected != NoError) return injected;
     return std::ferror(stream) != 0 ? QF_AccessDenied : NoError;
 }
 
@@ -259,6 +264,7 @@ host_error File::WriteBin(const char* source, std::uint64_t count, std::uint64_t
     auto* stream = static_cast<std::FILE*>(handle_);
     const std::size_t put = std::fwrite(source, 1, static_cast<std::size_t>(count), stream);
     if (written != nullptr) *written = put;
+    if (const host_error injected = state().write_fault.next(); injected != NoError) return injected;
     return put == count ? NoError : QF_AccessDenied;
 }
 
@@ -441,11 +447,17 @@ namespace sim::faults {
 
 void fail_fs_init(std::int32_t code, std::size_t fromCall) noexcept { state().init_fault.set(code, fromCall); }
 void fail_fs_end(std::int32_t code, std::size_t fromCall) noexcept { state().end_fault.set(code, fromCall); }
+void fail_file_open(std::int32_t code, std::size_t fromCall) noexcept { state().open_fault.set(code, fromCall); }
+void fail_file_read(std::int32_t code, std::size_t fromCall) noexcept { state().read_fault.set(code, fromCall); }
+void fail_file_write(std::int32_t code, std::size_t fromCall) noexcept { state().write_fault.set(code, fromCall); }
 
 void reset() noexcept
 {
     state().init_fault = Fault{};
     state().end_fault = Fault{};
+    state().open_fault = Fault{};
+    state().read_fault = Fault{};
+    state().write_fault = Fault{};
 }
 
 } // namespace sim::faults

@@ -50,13 +50,13 @@ void set_chooser(std::int16_t dialogId, std::int16_t item, std::uint32_t kind, s
     QKSetItemValLong(dialogId, item, value);
 }
 
-void fill_column(std::int16_t dialogId, terrain_import_ini& settings, const attribute_column& column)
+// One category's cell of a column: its number field (when it has one) and
+// its chooser.
+void fill_cell(std::int16_t dialogId, terrain_import_ini& settings, const attribute_column& column, std::size_t c)
 {
-    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
-        const std::int16_t value = (settings.*column.row)[c];
-        if (column.number_first != 0) QKSetItemValLong(dialogId, item_of(column.number_first, c), value);
-        set_chooser(dialogId, item_of(column.chooser_first, c), column.kind, value);
-    }
+    const std::int16_t value = (settings.*column.row)[c];
+    if (column.number_first != 0) QKSetItemValLong(dialogId, item_of(column.number_first, c), value);
+    set_chooser(dialogId, item_of(column.chooser_first, c), column.kind, value);
 }
 
 void show_lock(std::int16_t dialogId, bool locked)
@@ -78,10 +78,16 @@ void on_open(std::int16_t dialogId, terrain_import_ini& settings, std::uint8_t& 
         QKSetItemValLong(dialogId, item_of(include_first, c), settings.ini_import[c]);
     }
     QKSetItemValLong(dialogId, include_2d, settings.include_customs_2d);
-    fill_column(dialogId, settings, attribute_columns[0]);
+    // The pen column, the 2D pen, then the other five columns category by
+    // category.
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        fill_cell(dialogId, settings, attribute_columns[0], c);
+    }
     QKSetItemValLong(dialogId, pen_2d_number, settings.customs_2d_pen);
     set_chooser(dialogId, pen_2d_chooser, kind_pen, settings.customs_2d_pen);
-    for (std::size_t k = 1; k < attribute_columns.size(); ++k) fill_column(dialogId, settings, attribute_columns[k]);
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        for (std::size_t k = 1; k < attribute_columns.size(); ++k) fill_cell(dialogId, settings, attribute_columns[k], c);
+    }
     QKSetItemText(dialogId, folder_text, settings.user_import_folder);
     lock = 1;
     show_lock(dialogId, true);

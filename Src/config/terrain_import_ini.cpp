@@ -148,13 +148,12 @@ bool folder_exists(const QF::Location& location)
     return QF::Folder(location).GetStatus() == NoError;
 }
 
-// A file object reports no error for the location; its length is asked too,
-// since a file object may only find a missing file when it is used.
+// A file object that must exist reports no error for the location. What
+// lies there is not looked at: a user copy that cannot be read fails its load.
 bool file_exists(const QF::Location& location)
 {
     const QF::File file(location, QF::File::Fail);
-    std::uint64_t length = 0;
-    return file.GetStatus() == NoError && file.GetDataLength(&length) == NoError;
+    return file.GetStatus() == NoError;
 }
 
 void create_sub_folder(const QF::Location& parent, const char* name)

@@ -29,6 +29,7 @@ void config_fixture::SetUp()
 
 void config_fixture::TearDown()
 {
+    sim::faults::reset();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }

@@ -121,17 +121,18 @@ TEST_F(dialog_test, settings_binds_every_chooser_with_its_kind)
 {
     answer(R"([{"dialog": 32502, "do": [{"click": 2}]}])");
     MenuTerrainSettingsOpen();
+    // The pen column, the 2D pen, then fill, fill pen, background pen,
+    // surface and layer category by category.
     std::vector<std::pair<std::uint32_t, std::int16_t>> expected;
-    const auto column = [&](std::uint32_t kind, std::int16_t first) {
-        for (std::int16_t i = 0; i < 7; ++i) expected.emplace_back(kind, std::int16_t(first + i));
-    };
-    column(0, 60);
+    for (std::int16_t i = 0; i < 7; ++i) expected.emplace_back(0, std::int16_t(60 + i));
     expected.emplace_back(0, 109);
-    column(2, 67);
-    column(0, 74);
-    column(1, 81);
-    column(17, 88);
-    column(18, 95);
+    for (std::int16_t i = 0; i < 7; ++i) {
+        expected.emplace_back(2, std::int16_t(67 + i));
+        expected.emplace_back(0, std::int16_t(74 + i));
+        expected.emplace_back(1, std::int16_t(81 + i));
+        expected.emplace_back(17, std::int16_t(88 + i));
+        expected.emplace_back(18, std::int16_t(95 + i));
+    }
     std::vector<std::pair<std::uint32_t, std::int16_t>> bound;
     for (const auto& control : fake_host::host().attribute_controls) {
         EXPECT_EQ(control.dialog_id, 32502);

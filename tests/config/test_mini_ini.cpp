@@ -5,6 +5,7 @@
 #include "mini_ini.hpp"
 
 #include "error_codes.hpp"
+#include "sim/control.hpp"
 
 #include <array>
 #include <memory>
@@ -115,18 +116,23 @@ struct read_failure_case {
     const char* plugin_file;    // nullptr: the fixture's
     std::string expected;       // the whole message, or its start when it ends in a host error
     bool host_error;
+    void (*fault)();            // nullptr: none
 };
 
 void PrintTo(const read_failure_case& c, std::ostream* out) { *out << c.name; }
 
 const read_failure_case read_failures[] = {
     {"empty_file", "", 4096, nullptr,
-     "MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (0 bytes)", false},
+     "MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (0 bytes)", false, nullptr},
     {"file_larger_than_the_buffer", "[a=1]xyz", 7, nullptr,
-     "MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (8 bytes)", false},
-    {"missing_file", nullptr, 4096, nullptr, "MiniIniConfigRead# QF::File::GetDataLength *", true},
+     "MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (8 bytes)", false, nullptr},
+    {"missing_file", nullptr, 4096, nullptr, "MiniIniConfigRead# QF::File::GetDataLength *", true, nullptr},
     {"plugin_file_unknown", "[a=1]", 4096, "",
-     host_error_text("MiniIniConfigRead# query QF::FileSystem::ApplicationFilePath", APIERR_NOTINIT), false},
+     host_error_text("MiniIniConfigRead# query QF::FileSystem::ApplicationFilePath", APIERR_NOTINIT), false, nullptr},
+    {"open_fails", "[a=1]", 4096, nullptr, host_error_text("MiniIniConfigRead# QF::File::Open", QF_AccessDenied),
+     false, [] { sim::faults::fail_file_open(QF_AccessDenied); }},
+    {"read_fails", "[a=1]", 4096, nullptr, host_error_text("MiniIniConfigRead# QF::File::ReadBin", QF_AccessDenied),
+     false, [] { sim::faults::fail_file_read(QF_AccessDenied); }},
 };
 
 class mini_ini_read_failure : public mini_ini_test, public ::testing::WithParamInterface<read_failure_case> {};
@@ -136,6 +142,7 @@ TEST_P(mini_ini_read_failure, reports_and_leaves_the_entries)
     const read_failure_case& c = GetParam();
     if (c.content != nullptr) write_file(plugin_dir() / "url.txt", c.content);
     if (c.plugin_file != nullptr) stand_in::set_plugin_file(c.plugin_file);
+    if (c.fault != nullptr) c.fault();
     reader_storage storage(4, c.buffer_size);
     storage.entries[0] = make_entry("kept", "as before");
     EXPECT_FALSE(MiniIniConfigRead(text_of("url.txt"), false, storage.entries, storage.buffer, storage.error));
@@ -223,6 +230,14 @@ TEST_F(mini_ini_write, a_missing_folder_fails_at_opening)
     EXPECT_FALSE(MiniIniConfigWrite(text_of(path.string()), true, entries, buffer, error));
     const std::string message = error.data();
     EXPECT_EQ(message.rfind("MiniIniConfigWrite# QF::File::Open *", 0), 0u) << message;
+}
+
+TEST_F(mini_ini_write, a_failed_write_is_reported_with_the_host_code)
+{
+    sim::faults::fail_file_write(QF_AccessDenied);
+    const MiniIniEntry entries[] = {make_entry("a", "1")};
+    EXPECT_FALSE(write(entries, 64));
+    EXPECT_EQ(error(), host_error_text("MiniIniConfigWrite# QF::File::WriteBin", QF_AccessDenied));
 }
 
 TEST_F(mini_ini_write, writes_next_to_the_plugin_file_or_reports_its_location)

@@ -5,6 +5,7 @@
 
 #include "terrain_import_ini.hpp"
 
+#include "error_codes.hpp"
 #include "memory.hpp"
 
 #include <ostream>
@@ -100,14 +101,26 @@ TEST_F(settings_test, user_copy_replaces_the_shipped_defaults_whole)
 
 TEST_F(settings_test, unreadable_user_copy_leaves_the_built_in_defaults)
 {
-    write_file(shipped_file(), "[pen_roads=7]");
-    write_user_file("");
-    const settings_ptr s = make_settings();
-    ASSERT_EQ(s->init(), 1);
-    expect_built_in_defaults(*s);
-    EXPECT_EQ(std::string(s->message),
-              "terrain_import_ini::init_loader() / MiniIniConfigRead# QF::File::GetDataLength - Illegal file length "
-              "(0 bytes)");
+    // An empty file, and a folder where the file should be: both are there,
+    // so their load is tried, fails and leaves the built-in defaults.
+    const std::string illegal_length =
+        "terrain_import_ini::init_loader() / MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (0 bytes)";
+    const std::string not_a_file =
+        host_error_text("terrain_import_ini::init_loader() / MiniIniConfigRead# QF::File::GetDataLength", QF_NotAFile);
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "empty file");
+        std::filesystem::remove_all(user_file());
+        write_file(shipped_file(), "[pen_roads=7]");
+        if (folder) {
+            std::filesystem::create_directories(user_file());
+        } else {
+            write_user_file("");
+        }
+        const settings_ptr s = make_settings();
+        ASSERT_EQ(s->init(), 1);
+        expect_built_in_defaults(*s);
+        EXPECT_EQ(std::string(s->message), folder ? not_a_file : illegal_length);
+    }
 }
 
 TEST_F(settings_test, a_chosen_import_folder_elsewhere_is_not_created)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("quorvik-read-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override
+    {
+        sim::faults::reset();
+        std::filesystem::remove_all(folder_);
+    }
 
     QF::Location write(const std::string& name, const std::string& content)
     {
@@ -55,13 +60,78 @@ TEST_F(FileReading, WholeFilesAcrossBlockBoundaries)
     EXPECT_TRUE(fake_host::host().reports.empty());
 }
 
-TEST_F(FileReading, MissingFileAnswersTheHostCodeWithoutReport)
+TEST_F(FileReading, NoLengthAnswersTheHostCodeWithoutReport)
 {
-    byte_vector bytes;
-    const host_error error = read_file_bytes(bytes, QF::Location(QZ::UniString((folder_ / "none.3ds").string().c_str(), CC_UTF8)));
-    EXPECT_EQ(error, QF_FileNotFound);
-    EXPECT_TRUE(bytes.empty());
+    std::filesystem::create_directories(folder_ / "folder.3ds");
+    const std::pair<const char*, host_error> cases[] = {{"none.3ds", QF_FileNotFound}, {"folder.3ds", QF_NotAFile}};
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        byte_vector bytes;
+        EXPECT_EQ(read_file_bytes(bytes, QF::Location(QZ::UniString((folder_ / name).string().c_str(), CC_UTF8))),
+                  expected);
+        EXPECT_TRUE(bytes.empty());
+    }
     EXPECT_TRUE(fake_host::host().reports.empty());
+}
+
+// Open and read failures from the file system, each made to answer
+// QF_AccessDenied from one of its calls on.
+struct failure_case {
+    const char* name;
+    std::size_t size;
+    void (*fault)();
+    host_error answer;
+    std::size_t bytes_kept;
+    const char* report;   // after "3ds (<path>) "; nullptr: none
+};
+
+void PrintTo(const failure_case& c, std::ostream* out) { *out << c.name; }
+
+const failure_case failure_cases[] = {
+    {"open", 300, [] { sim::faults::fail_file_open(QF_AccessDenied); }, QF_AccessDenied, 0,
+     "file error: -2130640638"},
+    {"first_read", 300, [] { sim::faults::fail_file_read(QF_AccessDenied); }, QF_AccessDenied, 0,
+     "file pre-read error: -2130640638, read: 256, totalRead: 0 out of 300"},
+    {"later_read", 600, [] { sim::faults::fail_file_read(QF_AccessDenied, 2); }, QF_AccessDenied, 256,
+     "file read error: -2130640638, read: 256, totalRead: 512 out of 600"},
+    // Once the count has reached the length, a failing read does not count.
+    {"read_after_the_whole_length", 300, [] { sim::faults::fail_file_read(QF_AccessDenied, 2); }, NoError, 300,
+     nullptr},
+    {"read_after_exactly_one_block", 256, [] { sim::faults::fail_file_read(QF_AccessDenied, 2); }, NoError, 256,
+     nullptr},
+};
+
+class FileReadingFailure : public FileReading, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(FileReadingFailure, ReportsOnceAndKeepsTheBytesRead)
+{
+    const failure_case& c = GetParam();
+    const std::string content = pattern(c.size);
+    const QF::Location location = write("f.3ds", content);
+    c.fault();
+    byte_vector bytes;
+    EXPECT_EQ(read_file_bytes(bytes, location), c.answer);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content.substr(0, c.bytes_kept));
+    const std::string prefix = "3ds (" + (folder_ / "f.3ds").string() + ") ";
+    EXPECT_EQ(fake_host::host().reports,
+              c.report == nullptr ? std::vector<std::string>{} : std::vector<std::string>{prefix + c.report});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileReadingFailure, ::testing::ValuesIn(failure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileReading, MoreBytesThanAnnouncedEndWithMinus39)
+{
+    // A file of the proc file system announces a length of 0 and yet gives
+    // bytes: the count never meets the length.
+    const std::filesystem::path proc = "/proc/self/status";
+    if (!std::filesystem::exists(proc)) GTEST_SKIP() << "no " << proc;
+    byte_vector bytes;
+    EXPECT_EQ(read_file_bytes(bytes, QF::Location(QZ::UniString(proc.string().c_str(), CC_UTF8))), -39);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(fake_host::host().reports.size(), 1u);
+    EXPECT_EQ(fake_host::host().reports[0], "3ds (/proc/self/status) file read error totalRead: " +
+                                                std::to_string(bytes.size()) + " out of 0");
 }
 
 TEST_F(FileReading, NothingStaysAllocatedAfterARead)

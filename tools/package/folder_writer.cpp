@@ -1,0 +1,38 @@
+#include "folder_writer.hpp"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace qpkg {
+
+bool is_plain_relative_path(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    while (true) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) return false;
+        if (slash == std::string_view::npos) return true;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+void write_folder(const std::filesystem::path& folder, std::span<const PackageEntry> entries)
+{
+    for (const PackageEntry& e : entries)
+        if (!is_plain_relative_path(e.path)) throw std::invalid_argument("refused path in package: " + e.path);
+    for (const PackageEntry& e : entries) {
+        const std::filesystem::path file = folder / std::filesystem::path(e.path);
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error) throw std::runtime_error("cannot make folder " + file.parent_path().string() + ": " + error.message());
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(e.bytes.data()), static_cast<std::streamsize>(e.bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+} // namespace qpkg

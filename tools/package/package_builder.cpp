@@ -1,0 +1,93 @@
+#include "package_builder.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "base_map.hpp"
+#include "category_models.hpp"
+#include "jpeg_writer.hpp"
+#include "model_writer_3ds.hpp"
+#include "orthophoto_image.hpp"
+#include "package_layout.hpp"
+#include "package_scene.hpp"
+#include "side_files.hpp"
+
+namespace qpkg {
+
+namespace {
+
+// The name the terrain material gives its texture, in the short form of the
+// modelling programs that write 3DS files.
+constexpr std::string_view terrain_texture = "ORTOFOTO.JPG";
+constexpr std::uint32_t map_scale = 1000;
+constexpr int jpeg_quality = 85;
+
+// A place in Oslo in EUREF89 UTM zone 32 with heights in NN2000.
+OriginInfo origin()
+{
+    OriginInfo o;
+    o.local_north = 6643110.0;
+    o.local_east = 597330.0;
+    o.latitude = 59.9139;
+    o.longitude = 10.7522;
+    o.coordinate_system = "EUREF89 UTM32";
+    o.height_system = "NN2000";
+    o.projection = "UTM";
+    o.zone = "32";
+    return o;
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+std::string in(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    path += '/';
+    path += name;
+    return path;
+}
+
+std::uint64_t millimetres(int pixels)
+{
+    return static_cast<std::uint64_t>(std::llround(pixels * orthophoto_metres_per_pixel * 1000.0));
+}
+
+} // namespace
+
+std::string orthophoto_path(int size)
+{
+    // The image's size depends on the scene's size only, not on its seed.
+    const ImageSize pixels = orthophoto_size(make_scene(0, size));
+    return in(orthophoto_folder, orthophoto_file_name(map_scale, millimetres(pixels.width), millimetres(pixels.height)));
+}
+
+std::vector<PackageEntry> build_package(const PackageOptions& options)
+{
+    if (options.evil && (options.evil_absolute_path.empty() || options.evil_absolute_path.front() != '/'))
+        throw std::invalid_argument("the evil entry's path must be absolute");
+    const Scene scene = make_scene(options.seed, options.size);
+    std::vector<PackageEntry> entries;
+
+    for (std::uint32_t category = 0; category < model_file_names.size(); ++category) {
+        if (!options.models[category]) continue;
+        const ModelDescription model = category_model(scene, category, terrain_texture);
+        entries.push_back(PackageEntry{in(models_folder, model_file_names[category]), write_model_3ds(model)});
+    }
+    if (options.base_map)
+        entries.push_back(PackageEntry{in(base_map_folder, base_map_file_name), bytes_of(base_map_dxf(scene, options.name))});
+
+    const std::vector<Point2> ring = {{0.0, 0.0}, {scene.width, 0.0}, {scene.width, scene.depth}, {0.0, scene.depth}, {0.0, 0.0}};
+    entries.push_back(PackageEntry{std::string(area_path), bytes_of(area_json_text(ring))});
+    entries.push_back(PackageEntry{std::string(origin_path), bytes_of(origin_file_text(origin()))});
+
+    const RgbImage image = orthophoto_image(scene);
+    entries.push_back(PackageEntry{orthophoto_path(options.size), encode_jpeg(image.pixels, image.width, image.height, jpeg_quality)});
+
+    if (options.evil) {
+        entries.push_back(PackageEntry{std::string(evil_relative_path), bytes_of("written outside the project folder\n")});
+        entries.push_back(PackageEntry{options.evil_absolute_path, bytes_of("written at an absolute path\n")});
+    }
+    return entries;
+}
+
+} // namespace qpkg

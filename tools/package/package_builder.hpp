@@ -1,0 +1,37 @@
+// Builds the files of a whole map package from a few options. The same
+// options always give the same entries, byte for byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package_entry.hpp"
+
+namespace qpkg {
+
+struct PackageOptions {
+    std::string name = "Kartpakke";          // the project: shown in the base map
+    std::array<bool, 7> models{true, true, true, true, true, true, true}; // by category 0 to 6
+    bool base_map = true;                    // "Alle data.dxf"
+    std::uint64_t seed = 1;
+    int size = 16;                           // terrain cells from west to east
+    // Two entries that must never be unpacked: "../evil.txt" and
+    // `evil_absolute_path` (absolute).
+    bool evil = false;
+    std::string evil_absolute_path = "/tmp/quorvik-evil-absolute.txt";
+};
+
+inline constexpr std::string_view evil_relative_path = "../evil.txt";
+
+// The entries in archive order: the chosen models in category order, the base
+// map, "Area.json", "Lokalt nullpunkt.txt", the orthophoto, then the two evil
+// entries when asked for. Throws std::invalid_argument for a size out of
+// range or an evil path that is not absolute.
+std::vector<PackageEntry> build_package(const PackageOptions& options);
+
+// The orthophoto's path inside the package for a scene of that size.
+std::string orthophoto_path(int size);
+
+} // namespace qpkg

@@ -1,0 +1,73 @@
+#include "zip_writer.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace qpkg {
+
+namespace {
+
+// 2024-01-01 00:00:00 UTC: the time of every entry.
+constexpr time_t entry_time = 1704067200;
+
+struct ArchiveFree {
+    void operator()(archive* a) const noexcept { archive_write_free(a); }
+};
+struct EntryFree {
+    void operator()(archive_entry* e) const noexcept { archive_entry_free(e); }
+};
+
+la_ssize_t append(archive*, void* sink, const void* buffer, size_t length)
+{
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(sink);
+    const auto* begin = static_cast<const std::uint8_t*>(buffer);
+    try {
+        bytes->insert(bytes->end(), begin, begin + length);
+    } catch (...) {
+        return -1; // libarchive reports the failed write
+    }
+    return static_cast<la_ssize_t>(length);
+}
+
+void check(archive* a, int status, const char* step)
+{
+    if (status == ARCHIVE_OK) return;
+    const char* message = archive_error_string(a);
+    throw std::runtime_error(std::string("zip archive: ") + step + ": " + (message != nullptr ? message : "failed"));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
+{
+    std::vector<std::uint8_t> bytes;
+    const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
+    if (!a) throw std::runtime_error("zip archive: out of memory");
+    check(a.get(), archive_write_set_format_zip(a.get()), "format");
+    check(a.get(), archive_write_set_options(a.get(), "zip:compression=deflate"), "options");
+    check(a.get(), archive_write_set_bytes_in_last_block(a.get(), 1), "block");
+    check(a.get(), archive_write_open2(a.get(), &bytes, nullptr, append, nullptr, nullptr), "open");
+    for (const PackageEntry& e : entries) {
+        const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+        if (!entry) throw std::runtime_error("zip archive: out of memory");
+        archive_entry_set_pathname(entry.get(), e.path.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.bytes.size()));
+        archive_entry_set_mtime(entry.get(), entry_time, 0);
+        check(a.get(), archive_write_header(a.get(), entry.get()), e.path.c_str());
+        if (!e.bytes.empty()) {
+            const la_ssize_t written = archive_write_data(a.get(), e.bytes.data(), e.bytes.size());
+            if (written < 0 || static_cast<std::size_t>(written) != e.bytes.size())
+                check(a.get(), ARCHIVE_FATAL, e.path.c_str());
+        }
+    }
+    check(a.get(), archive_write_close(a.get()), "close");
+    return bytes;
+}
+
+} // namespace qpkg
