@@ -48,6 +48,8 @@ host_error env_request(void* token, std::uint32_t code, void* first, void* secon
     });
 }
 
+} // namespace
+
 // The table of this version: every slot the host serves, the rest empty.
 std::vector<void*> function_table()
 {
@@ -63,8 +65,6 @@ std::vector<void*> function_table()
     put_geometry_slots(table);
     return table;
 }
-
-} // namespace
 
 plugin_run_outcome run_plugin(HostSession& session, const PluginModule& module, std::span<const std::uint16_t> picks)
 {
