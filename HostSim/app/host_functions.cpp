@@ -3,6 +3,7 @@
 // points. Compiled once per host version (see CMakeLists.txt).
 #include "versioned_slots.hpp"
 
+#include "location_requests.hpp"
 #include "host_versions.hpp"
 
 #include <string>
@@ -35,6 +36,7 @@ host_error env_request(void* token, std::uint32_t code, void* first, void* secon
 {
     return host_slots::serve(host_slot::env_request, token, true, [&](HostSession& session) {
         if (const std::optional<host_error> injected = session.faults().request_answer(code)) return *injected;
+        if (const std::optional<host_error> answer = location_request(session, code, first)) return *answer;
         switch (code) {
         case host_request::ApplicationInfo:
             return application_info(session, first);

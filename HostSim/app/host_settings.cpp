@@ -51,6 +51,8 @@ bool read_host_settings(const std::filesystem::path& file, host_settings& settin
             if (!read_strings(value, "fail_slot", settings.fail_slots, error)) return false;
         } else if (key == "fail_request") {
             if (!read_strings(value, "fail_request", settings.fail_requests, error)) return false;
+        } else if (key == "fail_delete") {
+            if (!read_strings(value, "fail_delete", settings.fail_deletes, error)) return false;
         } else if (key == "fail_memory") {
             if (!value.is_number_unsigned() || value.get<std::size_t>() == 0) {
                 error = "host.json: \"fail_memory\" is not a request number from 1";

@@ -18,6 +18,7 @@ struct host_settings {
     nlohmann::json attributes;
     std::vector<std::string> fail_slots;  // "fail_slot": ["menu_register=0x81060001@3"]
     std::vector<std::string> fail_requests;
+    std::vector<std::string> fail_deletes;   // "fail_delete": ["Bergen"]: that folder's next deletion fails
     std::size_t fail_memory = 0;
     bool utf8_invalid = false;
 };

@@ -48,6 +48,10 @@ public:
     const std::vector<storey_entry>& storeys() const noexcept { return storeys_; }
     // Position in storeys() of the current storey.
     std::size_t current_storey() const noexcept { return current_storey_; }
+    // The project's location: the geolocation of hosts 25 and 26, the
+    // project location of host 24 (null until set).
+    nlohmann::json& geolocation() noexcept { return geolocation_; }
+    nlohmann::json& project_location() noexcept { return project_location_; }
 
 private:
     bool load_storeys(const nlohmann::json& list, std::string& error);

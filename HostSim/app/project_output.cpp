@@ -4,6 +4,32 @@
 
 #include <fstream>
 
+namespace {
+
+// Every dialog that closed with its items as they were then; lists with their
+// selected row and their cells' texts and icons.
+nlohmann::json closed_dialogs_json()
+{
+    nlohmann::json dialogs = nlohmann::json::array();
+    for (const sim::dialogs::ClosedDialog& dialog : sim::dialogs::closed_dialogs()) {
+        nlohmann::json items = nlohmann::json::array();
+        for (const sim::dialogs::ItemState& item : dialog.items) {
+            nlohmann::json entry{{"item", item.item}, {"kind", item.kind},       {"text", item.text},
+                                 {"value", item.value}, {"enabled", item.enabled}, {"visible", item.visible}};
+            if (item.kind == "list") {
+                entry["selected_row"] = item.selected_row;
+                entry["cells"] = item.cells;
+                entry["icons"] = item.icons;
+            }
+            items.push_back(std::move(entry));
+        }
+        dialogs.push_back({{"id", dialog.id}, {"items", std::move(items)}});
+    }
+    return dialogs;
+}
+
+} // namespace
+
 nlohmann::json project_json(const HostSession& session, const memory_after_run& memory)
 {
     nlohmann::json project = nlohmann::json::object();
@@ -28,6 +54,7 @@ nlohmann::json project_json(const HostSession& session, const memory_after_run& 
     project["beeps"] = sim::record::beeps();
     project["opened"] = sim::platform::opened();
     project["dialogs"] = sim::dialogs::shown();
+    project["closed_dialogs"] = closed_dialogs_json();
 
     nlohmann::json controls = nlohmann::json::array();
     for (const attribute_control& control : session.attribute_controls)

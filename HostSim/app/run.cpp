@@ -102,8 +102,8 @@ int run_host(const sim_options& options)
     demo_plan demo;
     std::string answers;
     if (options.demo) {
-        demo = demo_run(language == "NOR");
-        answers = std::string(demo.answers);
+        if (!demo_run(paths, language == "NOR", demo, error)) return refuse(error);
+        answers = demo.answers;
     } else if (!options.answers.empty() && !read_text_file(options.answers, answers, error)) {
         return refuse(error);
     }
@@ -117,6 +117,7 @@ int run_host(const sim_options& options)
     sim::dialogs::set_base_folder(paths.root.string());   // relative answer paths
     if (!answers.empty() && !sim::dialogs::load_answers(answers, error)) return refuse("answers: " + error);
     sim::platform::set_utf8_code_page_valid(!(settings.utf8_invalid || options.utf8_invalid));
+    for (const std::string& name : settings.fail_deletes) sim::fs::fail_delete_of(name);
 
 
     PluginModule module;

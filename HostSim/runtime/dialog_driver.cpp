@@ -58,6 +58,7 @@ struct DriverState {
     std::string base_folder;
     std::int32_t last_closed = 0;
     std::vector<sim::dialogs::ItemState> last_items;
+    std::vector<sim::dialogs::ClosedDialog> closed;
 };
 
 DriverState& state() noexcept
@@ -206,14 +207,24 @@ void keep_final_state(const Dialog& dialog)
         kept.enabled = item.enabled;
         kept.visible = item.visible;
         kept.image = item.image;
+        for (const auto& field : item.fields) {
+            kept.tab_fields.push_back({field.begin, field.end, field.first_code, field.second_code,
+                                       field.first_switch ? 1 : 0, field.second_switch ? 1 : 0});
+        }
         for (std::size_t r = 0; r < item.rows.size(); ++r) {
             if (item.rows[r].selected && kept.selected_row == 0) kept.selected_row = static_cast<std::int16_t>(r + 1);
             std::vector<std::string> cells;
-            for (const auto& cell : item.rows[r].cells) cells.push_back(sim::utf::to_utf8(cell.text));
+            std::vector<std::int32_t> icons;
+            for (const auto& cell : item.rows[r].cells) {
+                cells.push_back(sim::utf::to_utf8(cell.text));
+                icons.push_back(cell.icon);
+            }
             kept.cells.push_back(std::move(cells));
+            kept.icons.push_back(std::move(icons));
         }
         s.last_items.push_back(std::move(kept));
     }
+    s.closed.push_back({dialog.id, s.last_items});
 }
 
 // The item an action works on, or nullptr after telling the fatal handler why
@@ -547,6 +558,7 @@ void set_base_folder(const std::string& path) { state().base_folder = path; }
 const std::vector<std::string>& log() noexcept { return state().log; }
 std::int32_t last_closed_dialog() noexcept { return state().last_closed; }
 const std::vector<ItemState>& last_closed_items() noexcept { return state().last_items; }
+const std::vector<ClosedDialog>& closed_dialogs() noexcept { return state().closed; }
 
 void reset() noexcept
 {
@@ -560,6 +572,7 @@ void reset() noexcept
     s.base_folder.clear();
     s.last_closed = 0;
     s.last_items.clear();
+    s.closed.clear();
 }
 
 } // namespace sim::dialogs

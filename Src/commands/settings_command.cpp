@@ -27,7 +27,7 @@ void MenuTerrainSettingsOpen()
     }
 
     std::int16_t dialogId = localized_id(settings_dialog_id, host_language_is_norwegian());
-    std::uint8_t answer = 0;
+    std::uint32_t answer = 0;
     std::uint8_t lock = 1;
     dialog_user_data data{t_config.get(), &dialogId, &answer, &lock};
     const QH::Module module = host_resource_module_get();

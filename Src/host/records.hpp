@@ -61,3 +61,28 @@ struct API_Coord {
     double x;
     double y;
 };
+
+#if QUORVIK_HOST_VERSION >= 25
+// The project's geolocation ('GGEO' get, 'SGEO' set). The survey point is
+// held twice: negated, and as given.
+struct host_geolocation_record {
+    double longitude;
+    double latitude;
+    double survey_east_negated;
+    double survey_north_negated;
+    QZ::UniString coordinate_system;
+    QZ::UniString datum;
+    QZ::UniString coordinate_system_description;
+    QZ::UniString height_system;
+    QZ::UniString projection;
+    QZ::UniString zone;
+    double survey_east;
+    double survey_north;
+};
+#else
+// The project's location ('GPLA' get, 'CPLA' change).
+struct host_project_location_record {
+    double longitude;
+    double latitude;
+};
+#endif

@@ -1,4 +1,123 @@
-// The map-import command.
-#include "Quorvik.hpp"
+// The map-import command: settings, the project list loop (unpack, delete,
+// choose), the selection and its side files, the extent, the
+// project-import-settings dialog, the attributes and the project location.
+// Every object of a run is owned here and freed on every way out.
+#include "archive_import.hpp"
+#include "folder_scan.hpp"
+#include "import_locations.hpp"
+#include "localized_dialog.hpp"
+#include "project_deletion.hpp"
+#include "project_import_settings_dialog.hpp"
+#include "project_list_dialog.hpp"
+#include "project_location.hpp"
+#include "selection_extent.hpp"
 
-void MenuImportMap() {}
+#include "../Quorvik.hpp"
+#include "../commands/command_report.hpp"
+#include "../config/fixed_text.hpp"
+#include "../config/terrain_import_ini.hpp"
+#include "../support/dialog_user_data.hpp"
+#include "../support/errors.hpp"
+#include "../support/host_calls.hpp"
+
+#include "dialogs.hpp"
+#include "memory.hpp"
+
+#include <new>
+
+namespace {
+
+template <class T>
+QZ::HostPtr<T> make_or_throw()
+{
+    QZ::HostPtr<T> made = QZ::make_host<T>();
+    if (!made) throw std::bad_alloc();
+    return made;
+}
+
+// The project list until OK with a selected row (true) or an ending (false).
+bool choose_project(import_folder_scan& scan, dialog_user_data& data)
+{
+    auto& selected = *static_cast<std::int16_t*>(data.extra);
+    for (;;) {
+        scan.scan();
+        *data.answer = 0;
+        selected = 0;
+        show_localized_dialog(project_list_dialog_id, project_list_dialog_callback, data);
+        switch (*data.answer) {
+        case project_list_answer::ok: return selected > 0;
+        case project_list_answer::import_archive: run_archive_import(scan); break;
+        case project_list_answer::delete_marked: run_project_deletion(scan, data); break;
+        default: return false;
+        }
+    }
+}
+
+void take_attributes(import_selection entries, const terrain_import_ini& working)
+{
+    for (const QZ::HostPtr<import_entry>& entry : entries) {
+        if (entry->category == import_category::base_map_2d) {
+            entry->pen = static_cast<std::uint16_t>(working.customs_2d_pen);
+            entry->layer = static_cast<std::uint16_t>(working.customs_2d_layer);
+            continue;
+        }
+        const std::size_t c = entry->category;
+        if (c >= terrain_import_ini::category_count) continue;
+        if (working.ini_import[c] == 0) {
+            report_error_point("Internal error warning: MenuImportMap() / ",
+                               "t_scan->user_selection[] fill from invalid t_config_minor->ini_import[]");
+        }
+        entry->pen = static_cast<std::uint16_t>(working.pen[c]);
+        entry->fill = static_cast<std::uint16_t>(working.fill[c]);
+        entry->fill_pen = static_cast<std::uint16_t>(working.fillpen[c]);
+        entry->background_pen = static_cast<std::uint16_t>(working.bckgrnd[c]);
+        entry->surface = static_cast<std::uint16_t>(working.surface[c]);
+        entry->layer = static_cast<std::uint16_t>(working.layer[c]);
+    }
+}
+
+} // namespace
+
+void MenuImportMap()
+{
+    const QZ::HostPtr<terrain_import_ini> t_config = make_or_throw<terrain_import_ini>();
+    if (t_config->init() == 0) {
+        report_error_point("Error point: QUORVIK / MenuImportMap() / t_config->init() / ",
+                           fixed_text_view(t_config->message));
+        return;
+    }
+    const QZ::HostPtr<terrain_import_ini> t_config_minor = make_or_throw<terrain_import_ini>();
+    terrain_import_ini::copy_values(*t_config_minor, *t_config, true);
+    const QZ::HostPtr<import_folder_scan> t_scan = make_or_throw<import_folder_scan>();
+    t_scan->settings = t_config.get();
+
+    std::int16_t dialogId = 0;
+    std::uint32_t answer = 0;
+    std::int16_t selectedRow = 0;
+    dialog_user_data listData{t_scan.get(), &dialogId, &answer, &selectedRow};
+    if (!choose_project(*t_scan, listData)) return;
+
+    if (!t_scan->filter_user_selection()) {
+        report_message(fixed_text_view(t_scan->message));
+        return;
+    }
+    if (t_scan->user_selection_count() == 0 || t_scan->current_project == nullptr) return;
+    const project_node& project = *t_scan->current_project;
+
+    import_locations locations;
+    find_import_locations(locations, project.name_text(), t_scan->selection()[0]->location);
+
+    if (compute_selection_placement(t_scan->selection(), locations) != NoError) return;
+
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) t_config_minor->ini_import[c] = project.include[c];
+    t_config_minor->include_customs_2d = project.include[base_map_flag_index];
+
+    answer = 0;
+    dialog_user_data settingsData{t_scan.get(), &dialogId, &answer, t_config_minor.get()};
+    show_localized_dialog(project_import_settings_dialog_id, project_import_settings_dialog_callback, settingsData);
+    if (answer != 1) return;
+
+    take_attributes(t_scan->selection(), *t_config_minor);
+
+    set_project_location(locations.local_origin_file);
+}

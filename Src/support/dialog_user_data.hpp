@@ -7,7 +7,7 @@
 struct dialog_user_data {
     void* owner;            // the object the dialog works on
     std::int16_t* dialog_id;
-    std::uint8_t* answer;
+    std::uint32_t* answer;  // 32-bit: the delete error dialog shows a count there
     void* extra;            // depends on the dialog
 };
 

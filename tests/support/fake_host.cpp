@@ -54,6 +54,28 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
         static_cast<host_application_info*>(first)->language = QZ::UniString(host().language.c_str(), CC_UTF8);
         return NoError;
     }
+#if QUORVIK_HOST_VERSION >= 25
+    using location_record = host_geolocation_record;
+    constexpr std::uint32_t get_code = host_request::GetGeoLocation;
+    constexpr std::uint32_t set_code = host_request::SetGeoLocation;
+    location_record& location = host().geolocation;
+#else
+    using location_record = host_project_location_record;
+    constexpr std::uint32_t get_code = host_request::GetProjectLocation;
+    constexpr std::uint32_t set_code = host_request::SetProjectLocation;
+    location_record& location = host().project_location;
+#endif
+    if (code == get_code) {
+        ++host().location_gets;
+        if (host().location_get_error != NoError) return host().location_get_error;
+        *static_cast<location_record*>(first) = location;
+        return NoError;
+    }
+    if (code == set_code) {
+        ++host().location_sets;
+        location = *static_cast<const location_record*>(first);
+        return NoError;
+    }
     if (code == host_request::SetupAttributeControl) {
         host().attribute_controls.push_back(*static_cast<const host_attribute_control_record*>(first));
         return NoError;

@@ -33,6 +33,18 @@ struct state {
     std::map<host_slot, failure> failures;
     std::map<host_slot, int> calls;
     void* token_seen = nullptr;
+
+    // The project's location as 'GGEO'/'SGEO' (host 25, 26) or 'GPLA'/'CPLA'
+    // (host 24) see it; a get answers location_get_error when it is set.
+#if QUORVIK_HOST_VERSION >= 25
+    host_geolocation_record geolocation{};
+#else
+    host_project_location_record project_location{};
+#endif
+    host_error location_get_error = NoError;
+    int location_gets = 0;
+    int location_sets = 0;
+
     // The 'SUCC' requests that made dialog items attribute choosers, in order.
     std::vector<host_attribute_control_record> attribute_controls;
 };

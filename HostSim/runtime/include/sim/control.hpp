@@ -140,9 +140,18 @@ struct ItemState {
     std::int32_t image = 0;
     std::int16_t selected_row = 0;   // lists: first selected row, 0 none
     std::vector<std::vector<std::string>> cells;   // lists: row by row, field by field
+    std::vector<std::vector<std::int32_t>> icons;  // lists: the cells' icon ids (0 none), likewise
+    // Lists: per tab field its begin, end, two codes and two switches (0/1).
+    std::vector<std::vector<std::int32_t>> tab_fields;
 };
 std::int32_t last_closed_dialog() noexcept;
 const std::vector<ItemState>& last_closed_items() noexcept;
+// Every dialog that closed, in order, with its items as they were then.
+struct ClosedDialog {
+    std::int32_t id = 0;
+    std::vector<ItemState> items;
+};
+const std::vector<ClosedDialog>& closed_dialogs() noexcept;
 
 // Answers dropped, log and shown cleared, fatal handler, base folder and
 // interactive mode back to their defaults.

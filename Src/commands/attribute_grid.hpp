@@ -1,0 +1,37 @@
+// The grid of attribute items that the settings dialog and the
+// project-import-settings dialog share: per category a pen, fill, fill-pen
+// and background-pen number field, each mirrored by an attribute chooser,
+// a surface and a layer chooser, and the 2D drawing's pen (108 / 109).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class terrain_import_ini;
+
+// The item of a category's row (0 to 6) in a column whose first item is given.
+constexpr std::int16_t grid_item(std::int16_t first, std::size_t category)
+{
+    return static_cast<std::int16_t>(first + static_cast<std::int16_t>(category));
+}
+
+// Shows the attribute values of `settings`: each chooser is bound to its
+// attribute kind ('SUCC') right before its first value is set.
+void show_attribute_grid(std::int16_t dialogId, const terrain_import_ini& settings);
+// Reads the attribute values and the 2D pen back into `settings` (not the
+// include flags).
+void read_attribute_grid(std::int16_t dialogId, terrain_import_ini& settings);
+// After a change of `item`: a number field and its chooser copy each other.
+void mirror_attribute_item(std::int16_t dialogId, std::int16_t item);
+// The grid's number fields (32 to 59 and 108).
+bool is_attribute_number_field(std::int16_t item);
+// Binds a chooser to its attribute kind and sets its value.
+void set_attribute_chooser(std::int16_t dialogId, std::int16_t item, std::uint32_t kind, std::int32_t value);
+
+namespace attribute_kind {
+constexpr std::uint32_t pen = 0;
+constexpr std::uint32_t background_pen = 1;
+constexpr std::uint32_t fill = 2;
+constexpr std::uint32_t surface = 17;
+constexpr std::uint32_t layer = 18;
+} // namespace attribute_kind

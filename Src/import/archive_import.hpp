@@ -1,0 +1,25 @@
+// Unpacking a map package archive (zip) into the import folder as a new
+// project named after the archive.
+#pragma once
+
+#include "file_system.hpp"
+#include "uni_string.hpp"
+
+class import_folder_scan;
+
+constexpr std::int16_t import_error_dialog_id = 32509;
+
+// Sets `location` empty, then to the zip file the user picks; a cancelled
+// dialog leaves it empty.
+void select_zip_file_dialog(QF::Location& location);
+
+// The archive's last name up to (not including) its last "."; the whole name
+// when it has none.
+QZ::UniString archive_project_name(const QF::Location& archive);
+
+// The Import choice of the project list: asks for an archive and unpacks it
+// into <import folder>/<name>, unless a project of the current list has that
+// name (the import error dialog) or the name is empty. Entries that would
+// land outside the new project folder are not written; the outcome is not
+// reported (the rescanned list shows it).
+void run_archive_import(const import_folder_scan& scan);

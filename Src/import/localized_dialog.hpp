@@ -1,0 +1,15 @@
+// Shows one of the plug-in's modal dialogs in the host's language: the
+// Norwegian twin (English id + 20) when the host speaks Norwegian, asked
+// anew before each dialog.
+#pragma once
+
+#include "dialogs.hpp"
+
+#include <cstdint>
+
+struct dialog_user_data;
+
+// Answers the id that was shown.
+std::int16_t show_localized_dialog(std::int16_t englishId, QKCallback callback, std::intptr_t userData);
+// With the command's user data, whose dialog id is set to the id shown.
+void show_localized_dialog(std::int16_t englishId, QKCallback callback, dialog_user_data& data);

@@ -1,0 +1,191 @@
+#include "project_location.hpp"
+
+#include "localized_dialog.hpp"
+#include "location_text.hpp"
+#include "origin_file_lines.hpp"
+
+#include "../support/errors.hpp"
+#include "../support/host_calls.hpp"
+
+#include "dialogs.hpp"
+#include "records.hpp"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+enum class value_slot { latitude, longitude, east, north, coordinate_system, height_system, projection, zone };
+
+struct location_key {
+    std::u16string_view key;
+    std::size_t min_length;    // of the trimmed line
+    value_slot slot;
+};
+
+// In the order a line is tested: the first key that fits decides.
+constexpr std::array<location_key, 8> location_keys{{
+    {u"Global lat:", 13, value_slot::latitude},
+    {u"Global lon:", 13, value_slot::longitude},
+    {u"Globalt nullpunkt øst:", 24, value_slot::east},
+    {u"Globalt nullpunkt nord:", 25, value_slot::north},
+    {u"Koordinatsystem:", 17, value_slot::coordinate_system},
+    {u"Høydesystem:", 13, value_slot::height_system},
+    {u"Kartprojeksjon:", 16, value_slot::projection},
+    {u"Sone:", 6, value_slot::zone},
+}};
+
+constexpr double set_threshold = 1e-5;
+
+std::optional<double>* number_slot(origin_location_values& values, value_slot slot)
+{
+    switch (slot) {
+    case value_slot::latitude: return &values.latitude;
+    case value_slot::longitude: return &values.longitude;
+    case value_slot::east: return &values.survey_east;
+    case value_slot::north: return &values.survey_north;
+    default: return nullptr;
+    }
+}
+
+std::optional<QZ::UniString>* text_slot(origin_location_values& values, value_slot slot)
+{
+    switch (slot) {
+    case value_slot::coordinate_system: return &values.coordinate_system;
+    case value_slot::height_system: return &values.height_system;
+    case value_slot::projection: return &values.projection;
+    case value_slot::zone: return &values.zone;
+    default: return nullptr;
+    }
+}
+
+void report_bad_number(const QF::Location& file, const location_key& key, const QZ::UniString& value)
+{
+    QZ::HostString text("Error: Origin file (");
+    text += location_display_text(file, "Lokalt nullpunkt.txt");
+    text += ") could not be read: the value of \"";
+    text += QZ::UniString(key.key).ToCStr(CC_Default);
+    text += "\" (";
+    text += value.ToCStr(CC_Default);
+    text += ") is not a number! The project location is left unchanged.";
+    report_message(text);
+}
+
+bool is_set(double coordinate) { return std::fabs(coordinate) > set_threshold; }
+
+bool overwrite_confirmed()
+{
+    std::uint32_t answer = 0;
+    show_localized_dialog(overwrite_confirm_dialog_id, overwrite_confirm_dialog_callback,
+                          reinterpret_cast<std::intptr_t>(&answer));
+    return answer == 1;
+}
+
+#if QUORVIK_HOST_VERSION >= 25
+
+void store(const origin_location_values& values)
+{
+    host_geolocation_record record{};
+    // A failed get leaves nothing of the host's: the record stays empty and
+    // so counts as a location not set.
+    if (host_env_request(host_request::GetGeoLocation, &record, nullptr) != NoError) record = host_geolocation_record{};
+    const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
+
+    if (values.latitude) record.latitude = *values.latitude;
+    if (values.longitude) record.longitude = *values.longitude;
+    if (values.survey_east) {
+        record.survey_east_negated = -*values.survey_east;
+        record.survey_east = *values.survey_east;
+    }
+    if (values.survey_north) {
+        record.survey_north_negated = -*values.survey_north;
+        record.survey_north = *values.survey_north;
+    }
+    if (values.coordinate_system) {
+        record.coordinate_system = *values.coordinate_system;
+        record.coordinate_system_description = *values.coordinate_system;
+    }
+    if (values.height_system) record.height_system = *values.height_system;
+    if (values.projection) record.projection = *values.projection;
+    if (values.zone) record.zone = *values.zone;
+
+    if (ask && !overwrite_confirmed()) return;
+    host_env_request(host_request::SetGeoLocation, &record, nullptr);
+}
+
+#else
+
+// Host 24 keeps only longitude and latitude; the other values were read (and
+// had to convert) but have nowhere to go.
+void store(const origin_location_values& values)
+{
+    host_project_location_record record{};
+    if (host_env_request(host_request::GetProjectLocation, &record, nullptr) != NoError) {
+        record = host_project_location_record{};
+    }
+    const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
+    if (values.latitude) record.latitude = *values.latitude;
+    if (values.longitude) record.longitude = *values.longitude;
+    if (ask && !overwrite_confirmed()) return;
+    host_env_request(host_request::SetProjectLocation, &record, nullptr);
+}
+
+#endif
+
+} // namespace
+
+bool origin_location_values::any() const noexcept
+{
+    return latitude || longitude || survey_east || survey_north || coordinate_system || height_system || projection ||
+           zone;
+}
+
+origin_read_result read_origin_location_values(QF::Location originFile, origin_location_values& values)
+{
+    values = origin_location_values{};
+    origin_file_text file;
+    if (originFile.IsEmpty() || file.read(originFile) != NoError) return origin_read_result::unreadable;
+    std::array<bool, location_keys.size()> found{};
+    std::size_t foundCount = 0;
+    QZ::UniString line;
+    while (foundCount < found.size() && file.next_line(line, true)) {
+        for (std::size_t k = 0; k < location_keys.size(); ++k) {
+            const location_key& key = location_keys[k];
+            std::optional<QZ::UniString> value = origin_key_value(line, key.key, key.min_length);
+            if (!value) continue;
+            if (std::optional<double>* number = number_slot(values, key.slot)) {
+                const std::optional<double> converted = leading_number(value->ToCStr(CC_Default));
+                if (!converted) {
+                    report_bad_number(originFile, key, *value);
+                    return origin_read_result::bad_number;
+                }
+                *number = converted;
+            } else {
+                *text_slot(values, key.slot) = std::move(*value);
+            }
+            if (!found[k]) {
+                found[k] = true;
+                ++foundCount;
+            }
+            break;
+        }
+    }
+    return origin_read_result::read;
+}
+
+void set_project_location(const QF::Location& originFile)
+{
+    origin_location_values values;
+    if (read_origin_location_values(originFile, values) != origin_read_result::read || !values.any()) return;
+    store(values);
+}
+
+std::int16_t overwrite_confirm_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item,
+                                               std::intptr_t userData, std::intptr_t) noexcept
+{
+    if (message != QK_Click) return 0;
+    auto* answer = reinterpret_cast<std::uint32_t*>(userData);
+    if (answer != nullptr) *answer = item == 1 ? 1 : 2;
+    return 1;
+}

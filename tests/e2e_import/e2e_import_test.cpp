@@ -1,0 +1,207 @@
+// The import as a user meets it: strucora-sim with an answers file, a map
+// package archive in the workspace's Downloads folder, and project.json read
+// back for what the run left.
+#include "map_package.hpp"
+#include "sim_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Terrain, buildings and water, the base map and the side files.
+std::vector<ZipEntry> package() { return map_package::entries({"Terreng.3ds", "Bygning.3ds", "Vann.3ds"}); }
+
+// Every category and the base map included by the user's settings.
+const std::string user_settings =
+    "[include_terrain=1]\n[include_houses=1]\n[include_roads=1]\n[include_fences=1]\n[include_customobj=1]\n"
+    "[include_water=1]\n[include_vegetation=1]\n[include_customs_2d=1]\n";
+
+const std::string import_and_cancel = R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
+                                         {"dialog": 32501, "do": [{"click": 2}]}])";
+const std::string choose_and_ok = R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                                      {"dialog": 32508, "do": [{"click": 1}]}])";
+
+class e2e_import : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(ws() / "Downloads");
+        std::filesystem::create_directories(ws() / "Documents" / "Quorvik");
+        scratch_.write("ws/Documents/Quorvik/terrainsettings.txt", user_settings);
+        write_zip((ws() / "Downloads" / "Kart.zip").string(), package());
+    }
+
+    std::filesystem::path ws() const { return scratch_.path() / "ws"; }
+    std::filesystem::path imported(const std::string& name) const { return ws() / "Import" / "Quorvik" / name; }
+
+    SimRun run(const std::string& answers, int host = 26, const char* language = "ENG")
+    {
+        scratch_.write("answers.json", answers);
+        const std::string menu = std::string(language) == "NOR" ? "32522" : "32502";
+        SimRun result = run_sim(scratch_, {"--host", std::to_string(host), "--language", language, "--answers",
+                                           scratch_ / "answers.json", "menu", menu});
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
+        return result;
+    }
+
+    // The items of the n-th closed dialog (from 0) by item number.
+    static json item(const SimRun& run, std::size_t dialog, int number)
+    {
+        for (const json& each : run.project["closed_dialogs"].at(dialog)["items"]) {
+            if (each["item"] == number) return each;
+        }
+        ADD_FAILURE() << "no item " << number;
+        return json();
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
+{
+    const SimRun result = run(import_and_cancel);
+    EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32501}));
+    EXPECT_TRUE(std::filesystem::exists(imported("Kart") / "3D-modell" / "3ds" / "Terreng.3ds"));
+    EXPECT_TRUE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
+    const json list = item(result, 1, 14);
+    EXPECT_EQ(list["cells"].at(0).at(0), "Kart");
+    // Name, terrain to vegetation, base map, delete mark.
+    EXPECT_EQ(list["icons"].at(0), json::array({0, 32728, 32728, 32730, 32730, 32730, 32728, 32730, 32728, 32729}));
+    EXPECT_EQ(result.project["reports"], json::array());
+}
+
+TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
+{
+    std::filesystem::create_directories(imported("Kart") / "3D-modell");
+    const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
+                                  {"dialog": 32509, "do": [{"click": 1}]}, {"dialog": 32501, "do": [{"click": 2}]}])");
+    EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32509, 32501}));
+    EXPECT_FALSE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
+}
+
+TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_error)
+{
+    for (const char* name : {"A", "B", "C"}) std::filesystem::create_directories(imported(name));
+    scratch_.write("ws/host.json", R"({"fail_delete": ["C"]})");
+    const SimRun result = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 10},
+                                                           {"list": 14, "row": 3, "field": 10}, {"click": 16}]},
+                                  {"dialog": 32505, "do": [{"click": 1}]},
+                                  {"dialog": 32506, "do": [{"click": 1}]},
+                                  {"dialog": 32501, "do": [{"click": 2}]}])");
+    EXPECT_EQ(result.project["dialogs"], json::array({32501, 32505, 32506, 32501}));
+    EXPECT_EQ(item(result, 2, 3)["text"], "1");
+    EXPECT_FALSE(std::filesystem::exists(imported("A")));
+    EXPECT_TRUE(std::filesystem::exists(imported("C")));
+    EXPECT_EQ(item(result, 3, 14)["cells"].size(), 2u);
+}
+
+TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
+{
+    run(import_and_cancel);
+    const SimRun result = run(choose_and_ok);
+    EXPECT_EQ(result.project["dialogs"], json::array({32501, 32508}));
+    EXPECT_EQ(item(result, 1, 3)["text"], "Kart");
+    for (int c = 0; c < 7; ++c) {
+        const bool included = c == 0 || c == 1 || c == 5;
+        EXPECT_EQ(item(result, 1, 25 + c)["value"], included ? 1 : 0) << c;
+        EXPECT_EQ(item(result, 1, 32 + c)["enabled"], included) << c;
+    }
+    EXPECT_EQ(item(result, 1, 107)["value"], 1);
+    const json& geo = result.project["geolocation"];
+    EXPECT_EQ(geo["latitude"], 59.91);
+    EXPECT_EQ(geo["longitude"], 10.75);
+    EXPECT_EQ(geo["survey_east"], 262000.0);
+    EXPECT_EQ(geo["survey_east_negated"], -262000.0);
+    EXPECT_EQ(geo["survey_north"], 6649000.0);
+    EXPECT_EQ(geo["coordinate_system"], "EUREF89 UTM32");
+    EXPECT_EQ(geo["coordinate_system_description"], "EUREF89 UTM32");
+    EXPECT_EQ(geo["height_system"], "NN2000");
+    EXPECT_EQ(geo["projection"], "UTM");
+    EXPECT_EQ(geo["zone"], "32");
+}
+
+TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
+{
+    scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");
+    run(import_and_cancel);
+    const SimRun no = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                              {"dialog": 32508, "do": [{"click": 1}]}, {"dialog": 32510, "do": [{"click": 2}]}])");
+    EXPECT_EQ(no.project["geolocation"]["latitude"], 63.4);
+    EXPECT_EQ(no.project["geolocation"]["zone"], "33");
+
+    const SimRun yes = run(R"([{"dialog": 32521, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                               {"dialog": 32528, "do": [{"click": 1}]}, {"dialog": 32530, "do": [{"click": 1}]}])",
+                           26, "NOR");
+    EXPECT_EQ(yes.project["geolocation"]["latitude"], 59.91);
+    EXPECT_EQ(yes.project["geolocation"]["zone"], "32");
+}
+
+TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
+{
+    run(import_and_cancel);
+    const SimRun result = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                                  {"dialog": 32508, "do": [{"click": 2}]}])");
+    EXPECT_TRUE(result.project["geolocation"].is_null());
+}
+
+TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
+{
+    for (const int host : {24, 25}) {
+        SCOPED_TRACE(host);
+        std::filesystem::remove_all(ws() / "Import");
+        std::filesystem::remove(ws() / "project.json");
+        run(import_and_cancel, host);
+        const SimRun result = run(choose_and_ok, host);
+        const json& location = result.project[host == 24 ? "project_location" : "geolocation"];
+        EXPECT_EQ(location["latitude"], 59.91);
+        EXPECT_EQ(location["longitude"], 10.75);
+        if (host == 24) {
+            EXPECT_EQ(location.size(), 2u) << location.dump();
+        } else {
+            EXPECT_EQ(location["zone"], "32");
+        }
+    }
+}
+
+TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
+{
+    const std::filesystem::path plugin = scratch_.path() / "plugin";
+    std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(plugin / "terrainsettings.txt");
+    scratch_.write("answers.json", "[]");
+    const SimRun result = run_sim(scratch_, {"--host", "26", "--plugin", plugin.string(), "--answers",
+                                             scratch_ / "answers.json", "menu", "32502"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.project["dialogs"], json::array());
+    ASSERT_EQ(result.project["reports"].size(), 1u);
+    EXPECT_EQ(result.project["reports"][0].get<std::string>().rfind(
+                  "Error point: QUORVIK / MenuImportMap() / t_config->init() / ", 0),
+              0u)
+        << result.project["reports"][0];
+    EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
+}
+
+TEST_F(e2e_import, archive_entries_leading_outside_are_not_written)
+{
+    std::vector<ZipEntry> entries = package();
+    entries.push_back({"../evil.txt", "evil", "", false});
+    entries.push_back({(scratch_.path() / "absolute.txt").string(), "evil", "", false});
+    entries.push_back({"3D-modell/../../escape.txt", "evil", "", false});
+    write_zip((ws() / "Downloads" / "Kart.zip").string(), entries);
+    const SimRun result = run(import_and_cancel);
+    EXPECT_TRUE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
+    EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "Quorvik" / "evil.txt"));
+    EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "evil.txt"));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "absolute.txt"));
+    EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "Quorvik" / "escape.txt"));
+    EXPECT_EQ(result.project["reports"], json::array());
+}
+
+} // namespace
