@@ -9,6 +9,7 @@
 #include "../tests/support/chunk_writer_3ds.hpp"
 #include "../tests/support/fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
+#include "host_calls.hpp"
 #include "host_table.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 
@@ -109,19 +110,21 @@ void BM_TerrainBuild(benchmark::State& state)
                               API_Coord{0, 0}})
         job.area.Push(c);
 
+    const QZ::UniString title("Placing QUORVIK mesh elements", CC_UTF8);
     null_buffer sink;
     std::streambuf* const trace = std::cout.rdbuf(&sink);
     std::size_t level_coordinates = 0;
     for (auto _ : state) {
-        fake_host::host().meshes.clear();
-        benchmark::DoNotOptimize(terrain_mesh_builder::instance().build(job));
-        level_coordinates = fake_host::host().meshes.empty() ? 0 : fake_host::host().meshes[0].level_coords.size();
+        fake_host::made().elements.clear();
+        benchmark::DoNotOptimize(
+            QLAPI_CallUndoableCommand(title, [&] { return terrain_mesh_builder::instance().build(job); }));
+        level_coordinates = fake_host::made().elements.empty() ? 0 : fake_host::made().elements[0].level_coords.size();
     }
     std::cout.rdbuf(trace);
     state.counters["vertices"] = double(n) * n;
     state.counters["level_coords"] = double(level_coordinates);
     state.counters["outline"] =
-        fake_host::host().meshes.empty() ? 0.0 : double(fake_host::host().meshes[0].coords.size() - 1);
+        fake_host::made().elements.empty() ? 0.0 : double(fake_host::made().elements[0].coords.size() - 1);
     std::filesystem::remove_all(folder);
 }
 

@@ -1,9 +1,8 @@
 // The host functions that read or write records of the host version being
 // compiled, the function table of that version, and the run of the entry
 // points. Compiled once per host version (see CMakeLists.txt).
-#include "versioned_records.hpp"
+#include "versioned_slots.hpp"
 
-#include "common_slots.hpp"
 #include "location_requests.hpp"
 #include "host_versions.hpp"
 
@@ -35,8 +34,6 @@ host_error setup_attribute_control(HostSession& session, const void* first)
 
 host_error env_request(void* token, std::uint32_t code, void* first, void* second, void* third)
 {
-    static_cast<void>(second);
-    static_cast<void>(third);
     return host_slots::serve(host_slot::env_request, token, true, [&](HostSession& session) {
         if (const std::optional<host_error> injected = session.faults().request_answer(code)) return *injected;
         if (const std::optional<host_error> answer = location_request(session, code, first)) return *answer;
@@ -46,19 +43,14 @@ host_error env_request(void* token, std::uint32_t code, void* first, void* secon
         case host_request::SetupAttributeControl:
             return setup_attribute_control(session, first);
         default:
-            // The project's own requests (libraries, storeys, special folders,
-            // locations, polygons) are served by the project model.
+            if (const std::optional<host_error> answer = project_request(session, code, first, second, third))
+                return *answer;
             return APIERR_NOTSUPPORTED;
         }
     });
 }
 
-// Puts a host function into its slot; the slot's signature must match.
-template <host_slot S>
-void put(std::vector<void*>& table, typename host_slot_signature<S>::type function)
-{
-    table.at(static_cast<std::size_t>(S)) = reinterpret_cast<void*>(function);
-}
+} // namespace
 
 // The table of this version: every slot the host serves, the rest empty.
 std::vector<void*> function_table()
@@ -69,10 +61,12 @@ std::vector<void*> function_table()
     put<host_slot::report_write>(table, &host_slots::report_write);
     put<host_slot::env_request>(table, &env_request);
     put<host_slot::call_undoable_command>(table, &host_slots::call_undoable_command);
+    put_element_slots(table);
+    put_libpart_slots(table);
+    put_attribute_slots(table);
+    put_geometry_slots(table);
     return table;
 }
-
-} // namespace
 
 plugin_run_outcome run_plugin(HostSession& session, const PluginModule& module, std::span<const std::uint16_t> picks)
 {

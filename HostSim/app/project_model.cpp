@@ -1,17 +1,62 @@
 #include "project_model.hpp"
 
-#include <array>
 #include <utility>
 
-void ProjectModel::seed(const host_settings& settings)
+void ProjectModel::set_workspace(const std::filesystem::path& root, const std::filesystem::path& libraries)
 {
-    if (settings.libraries.is_array()) libraries_ = settings.libraries;
-    if (settings.attributes.is_array()) attributes_ = settings.attributes;
-    if (settings.storeys.is_array()) storeys_ = settings.storeys;
+    libraries_.set_workspace(root);
+    default_library_ = libraries / "Project Library";
+}
+
+bool ProjectModel::load_storeys(const nlohmann::json& list, std::string& error)
+{
+    std::vector<storey_entry> storeys;
+    std::size_t current = 0;
+    for (const nlohmann::json& item : list) {
+        if (!item.is_object() || !item.contains("index") || !item["index"].is_number_integer() ||
+            !item.contains("level") || !item["level"].is_number()) {
+            error = "storeys: an entry is not an object with an \"index\" and a \"level\"";
+            return false;
+        }
+        storey_entry storey;
+        storey.index = item["index"].get<std::int16_t>();
+        storey.level = item["level"].get<double>();
+        storey.height = item.value("height", 3.0);
+        storey.name = item.value("name", std::string());
+        if (!storeys.empty() && storey.index != storeys.back().index + 1) {
+            error = "storeys: the indices do not follow one another";
+            return false;
+        }
+        if (item.value("current", false)) current = storeys.size();
+        storeys.push_back(std::move(storey));
+    }
+    storeys_ = std::move(storeys);
+    current_storey_ = current;
+    return true;
+}
+
+void ProjectModel::complete()
+{
+    libraries_.ensure_library(default_library_);
+    libraries_.scan_libraries();
+    if (attributes_.empty()) attributes_.seed_defaults();
+    if (storeys_.empty()) {
+        storeys_.push_back({0, 0.0, 3.0, "Ground Floor"});
+        current_storey_ = 0;
+    }
+}
+
+bool ProjectModel::seed(const host_settings& settings, std::string& error)
+{
+    if (settings.libraries.is_array() && !libraries_.load_libraries(settings.libraries, error)) return false;
+    if (settings.attributes.is_array() && !attributes_.load(settings.attributes, error)) return false;
+    if (settings.storeys.is_array() && !load_storeys(settings.storeys, error)) return false;
     if (!settings.location.is_null()) {
         geolocation_ = settings.location;
         project_location_ = settings.location;
     }
+    complete();
+    return true;
 }
 
 bool ProjectModel::load(const nlohmann::json& project, std::string& error)
@@ -20,38 +65,40 @@ bool ProjectModel::load(const nlohmann::json& project, std::string& error)
         error = "project.json is not a JSON object";
         return false;
     }
-    const std::array<std::pair<const char*, nlohmann::json*>, 6> lists{{
-        {"libraries", &libraries_},
-        {"library_parts", &library_parts_},
-        {"attributes", &attributes_},
-        {"elements", &elements_},
-        {"registered_files", &registered_files_},
-        {"storeys", &storeys_},
-    }};
-    for (const auto& [key, member] : lists) {
+    for (const char* key : {"libraries", "library_parts", "attributes", "elements", "registered_files", "storeys"}) {
         const auto found = project.find(key);
         if (found != project.end() && !found->is_array()) {
             error = std::string("project.json: \"") + key + "\" is not a list";
             return false;
         }
     }
-    for (const auto& [key, member] : lists) {
-        const auto found = project.find(key);
-        if (found != project.end()) *member = *found;
-    }
+    if (!libraries_.load(project, error)) return false;
+    if (const auto found = project.find("attributes"); found != project.end() && !attributes_.load(*found, error))
+        return false;
+    if (const auto found = project.find("storeys"); found != project.end() && !load_storeys(*found, error))
+        return false;
+    if (const auto found = project.find("elements"); found != project.end()) elements_ = *found;
     if (const auto found = project.find("geolocation"); found != project.end()) geolocation_ = *found;
     if (const auto found = project.find("project_location"); found != project.end()) project_location_ = *found;
+    complete();
     return true;
 }
 
 void ProjectModel::write(nlohmann::json& project, int hostVersion) const
 {
-    project["libraries"] = libraries_;
-    project["library_parts"] = library_parts_;
-    project["attributes"] = attributes_;
+    libraries_.write(project);
+    project["attributes"] = attributes_.to_json();
     project["elements"] = elements_;
-    project["registered_files"] = registered_files_;
-    project["storeys"] = storeys_;
+    nlohmann::json storeys = nlohmann::json::array();
+    for (std::size_t k = 0; k < storeys_.size(); ++k) {
+        const storey_entry& storey = storeys_[k];
+        storeys.push_back({{"index", storey.index},
+                           {"level", storey.level},
+                           {"height", storey.height},
+                           {"name", storey.name},
+                           {"current", k == current_storey_}});
+    }
+    project["storeys"] = std::move(storeys);
     if (hostVersion == 24)
         project["project_location"] = project_location_;
     else

@@ -84,12 +84,13 @@ int run_host(const sim_options& options)
 
     // The project continues from the last run; demo starts a fresh one.
     ProjectModel model;
+    model.set_workspace(paths.root, paths.libraries);
     std::error_code ec;
     if (!options.demo && std::filesystem::exists(paths.project_file, ec)) {
         nlohmann::json earlier;
         if (!read_json_file(paths.project_file, earlier, error) || !model.load(earlier, error)) return refuse(error);
     } else {
-        model.seed(settings);
+        if (!model.seed(settings, error)) return refuse(error);
     }
 
     const std::string language =

@@ -1,15 +1,20 @@
 // The host records of the version being compiled (QUORVIK_HOST_VERSION), in
 // the namespace of that version: the three layouts share their names, and
 // one program holds all three, so each needs a namespace of its own.
-// Included only by host_functions.cpp.
+// Included only by the files compiled once per version (host_functions.cpp
+// and the slot files of versioned_slots.hpp), before any other header that
+// could include a record header at global scope.
 #pragma once
 
-// Everything records.hpp includes comes first, at global scope, so that only
-// the records themselves land inside the namespace.
+// Everything the record headers include comes first, at global scope, so that
+// only the records themselves land inside the namespace.
+#include "error_codes.hpp"
+#include "file_system.hpp"
 #include "host_version.hpp"
 #include "memory_handles.hpp"
 #include "uni_string.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 #if QUORVIK_HOST_VERSION == 24
@@ -22,4 +27,9 @@
 
 namespace QUORVIK_SIM_VERSION_NS {
 #include "records.hpp"
+#include "geometry_records.hpp"
+#include "attribute_records.hpp"
+#include "element_records.hpp"
+#include "libpart_records.hpp"
+#include "library_records.hpp"
 }

@@ -148,6 +148,8 @@ namespace sim::memory {
 std::size_t live_handles_count() noexcept { return state().live.size(); }
 std::size_t handle_requests_count() noexcept { return state().requests; }
 
+bool handle_is_live(char** handle) noexcept { return record_of(handle) != nullptr; }
+
 void fail_nth_handle(std::size_t n) noexcept
 {
     HandleState& s = state();

@@ -72,7 +72,9 @@ host_error host_libpart_section_end();
 host_error host_libpart_section_add(const host_libpart_section_header* header, QWHandle content,
                                     const QZ::UniString* text);
 // Turns a handle of host_parameter_record into the part's parameter data, a
-// new handle in *data that the caller kills. The reserved pointers are null.
+// new handle in *data that the caller kills. The records and the array
+// handles in them are read, not taken: the caller kills them. The reserved
+// pointers are null.
 host_error host_libpart_params_build(const host_libpart_record* part, QWHandle params, double* a, double* b,
                                      void* reserved1, QWHandle* data, void* reserved2);
 // The parameter list of a saved or shipped part: a new handle of

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,27 +18,30 @@ using terrain_fixture::TerrainTest;
 
 class TerrainBuilder : public TerrainTest {
 protected:
-    host_error build(const terrain_job& job) { return terrain_mesh_builder::instance().build(job); }
-
-    const fake_host::mesh_element& only_mesh() const
+    host_error build(const terrain_job& job)
     {
-        EXPECT_EQ(fake_host::host().meshes.size(), 1u);
-        return fake_host::host().meshes.at(0);
+        return in_command([&] { return terrain_mesh_builder::instance().build(job); });
+    }
+
+    const fake_host::element_made& only_mesh() const
+    {
+        EXPECT_EQ(fake_host::made().elements.size(), 1u);
+        return fake_host::made().elements.at(0);
     }
 
     // The outline handed to the host, without entry 0 and undone of the
     // outward push (at most 0.02 in x and y): compared within 0.025.
-    static void expect_outline(const fake_host::mesh_element& made, const std::vector<vec3>& expected)
+    static void expect_outline(const fake_host::element_made& made, const std::vector<vec3>& expected)
     {
         ASSERT_EQ(made.coords.size(), expected.size() + 1);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_NEAR(made.coords[i + 1].x, expected[i].x, 0.025) << "point " << i;
             EXPECT_NEAR(made.coords[i + 1].y, expected[i].y, 0.025) << "point " << i;
-            EXPECT_DOUBLE_EQ(made.z[i + 1], expected[i].z) << "point " << i;
+            EXPECT_DOUBLE_EQ(made.mesh_z[i + 1], expected[i].z) << "point " << i;
         }
     }
 
-    static std::vector<vec3> level_points_of(const fake_host::mesh_element& made)
+    static std::vector<vec3> level_points_of(const fake_host::element_made& made)
     {
         const std::size_t lines = std::size_t(made.record.mesh.level_coordinate_count - made.record.mesh.level_line_count);
         std::vector<vec3> points;
@@ -46,7 +50,7 @@ protected:
         return points;
     }
 
-    static std::vector<level_line> level_lines_of(const fake_host::mesh_element& made)
+    static std::vector<level_line> level_lines_of(const fake_host::element_made& made)
     {
         const std::size_t lines = std::size_t(made.record.mesh.level_coordinate_count - made.record.mesh.level_line_count);
         std::vector<level_line> result;
@@ -79,12 +83,12 @@ protected:
 
 TEST_F(TerrainBuilder, OutlineTakesModelHeightsRelativeToTheLowestVertex)
 {
-    fake_host::host().storey_levels = {0.0, 2.0};
-    fake_host::host().current_storey = 1;
+    fake_host::made().storey_levels = {0.0, 2.0};
+    fake_host::made().current_storey = 1;
     // (5, 0) lies on the outline and is inserted; the lowest vertex is at 1.
     terrain_job job = job_with(closed_square(10), write_model("t.3ds", {{{{5, 0, 3}, {5, 5, 7}, {2, 2, 1}}, {}}}));
     ASSERT_EQ(build(job), NoError);
-    const fake_host::mesh_element& made = only_mesh();
+    const fake_host::element_made& made = only_mesh();
     // Every outline point took the height of the inserted vertex (within 15).
     expect_outline(made, {{0, 0, 2}, {5, 0, 2}, {10, 0, 2}, {10, 10, 2}, {0, 10, 2}, {0, 0, 2}});
     expect_points(level_points_of(made), {{5, 5, 6}, {2, 2, 0}});
@@ -150,7 +154,7 @@ TEST_F(TerrainBuilder, RoadFacesGiveLevelLinesAndHideTerrainPointsAtTheirEnds)
                                         {{{30, 30, 2}, {35, 30, 2}}, {{0, 1, 2}}},
                                     });
     ASSERT_EQ(build(job), NoError);
-    const fake_host::mesh_element& made = only_mesh();
+    const fake_host::element_made& made = only_mesh();
     expect_lines(level_lines_of(made), {
                                            {{20, 20, 3}, {40, 20, 3}},
                                            {{40, 20, 3}, {40, 40, 3}},
@@ -178,7 +182,7 @@ TEST_F(TerrainBuilder, WaterEdgesNearTheOutlineHandTheirHeightAndGiveNoLine)
                                          {{{60.5f, 40.5f, 9}, {70, 70, 9}, {75, 70, 9}}, {{0, 1, 2}}},
                                      });
     ASSERT_EQ(build(job), NoError);
-    const fake_host::mesh_element& made = only_mesh();
+    const fake_host::element_made& made = only_mesh();
     expect_outline(made, {{0, 0, 0}, {100, 0, 4}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}});
     expect_lines(level_lines_of(made), {{{60, 40, 4}, {60, 45, 4}}, {{70, 70, 9}, {75, 70, 9}}});
     expect_points(level_points_of(made), {{50, 50, 0}});
@@ -190,7 +194,7 @@ TEST_F(TerrainBuilder, OutlineAndModelsArePlacedByPositionAndAngle)
     job.position = {100, 50, 1000};   // z is not used
     job.angle = std::numbers::pi / 2;
     ASSERT_EQ(build(job), NoError);
-    const fake_host::mesh_element& made = only_mesh();
+    const fake_host::element_made& made = only_mesh();
     expect_outline(made, {{100, 50, 1}, {100, 55, 1}, {100, 60, 1}, {90, 60, 1}, {90, 50, 1}, {100, 50, 1}});
     expect_points(level_points_of(made), {{95, 55, 0}}, 1e-4);
     EXPECT_DOUBLE_EQ(made.record.mesh.level, 2.0);
@@ -200,7 +204,7 @@ TEST_F(TerrainBuilder, ModelWithoutVerticesGivesAFlatMesh)
 {
     terrain_job job = job_with({{0, 0}, {10, 0}, {0, 10}}, write_model("t.3ds", {}));
     ASSERT_EQ(build(job), NoError);
-    const fake_host::mesh_element& made = only_mesh();
+    const fake_host::element_made& made = only_mesh();
     expect_outline(made, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
     EXPECT_DOUBLE_EQ(made.record.mesh.level, 0.0);
 }
@@ -294,12 +298,12 @@ TEST_F(TerrainBuilder, FailuresReportTheFileAndCreateNothing)
     };
     for (const row& r : rows) {
         fake_host::host().reports.clear();
-        fake_host::host().meshes.clear();
+        fake_host::made().elements.clear();
         const terrain_job job = r.job();
         const host_error expected = r.result(job);
         EXPECT_EQ(build(job), expected) << r.name;
         EXPECT_EQ(fake_host::host().reports, r.reports(job)) << r.name;
-        EXPECT_EQ(fake_host::host().meshes.size(), r.meshes) << r.name;
+        EXPECT_EQ(fake_host::made().elements.size(), r.meshes) << r.name;
     }
 }
 
@@ -314,13 +318,20 @@ TEST_F(TerrainBuilder, ExhaustedMemoryLeavesNothingBehind)
     bool made = false;
     std::size_t n = 1;
     for (; n < 20000 && !made; ++n) {
-        fake_host::host().meshes.clear();
+        fake_host::made().elements.clear();
         sim::memory::fail_nth_request(n);
-        const host_error result = build(job);
+        host_error result = NoError;
+        try {
+            result = build(job);
+        } catch (const std::bad_alloc&) {
+            // The fake host's own bookkeeping of the command ran out; the
+            // builder did not run.
+            result = APIERR_MEMFULL;
+        }
         sim::memory::fail_nth_request(0);
         EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks) << "request " << n;
         EXPECT_EQ(sim::memory::counts().live_handles, before.live_handles) << "request " << n;
-        made = !fake_host::host().meshes.empty();
+        made = !fake_host::made().elements.empty();
         if (made) {
             EXPECT_EQ(result, NoError);
         } else {

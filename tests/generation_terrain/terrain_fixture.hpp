@@ -5,6 +5,7 @@
 #include "chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
+#include "host_calls.hpp"
 #include "host_table.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/model_3ds.hpp"
@@ -82,6 +83,13 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
+    // Runs body as the undoable command in which the mesh is placed.
+    template <class Body>
+    host_error in_command(Body&& body)
+    {
+        return QLAPI_CallUndoableCommand(command_title_, body);
+    }
+
     std::string path_of(const std::string& name) const { return (folder_ / name).string(); }
 
     // A location kept alive for the test (the job points at it).
@@ -125,6 +133,7 @@ protected:
         return job;
     }
 
+    const QZ::UniString command_title_{"Placing QUORVIK mesh elements", CC_UTF8};
     std::filesystem::path folder_;
     std::vector<std::unique_ptr<QF::Location>> locations_;
     sim::memory::Counts start_;

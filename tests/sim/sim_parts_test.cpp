@@ -2,7 +2,9 @@
 // fault rules and the menu item texts of a plug-in's string lists.
 #include "command_line.hpp"
 #include "faults.hpp"
+#include "libpart_file.hpp"
 #include "menu_text.hpp"
+#include "polygon_split.hpp"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,69 @@ TEST(CommandLine, RefusesWhatItCannotRun)
         sim_options options;
         std::string error;
         EXPECT_FALSE(parse(args, options, error)) << (args.empty() ? "(nothing)" : args.front());
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolygonCheck, OnlySimpleClosedOutlinesPass)
+{
+    struct Case {
+        const char* name;
+        std::vector<plan_point> points;
+        bool simple;
+    };
+    const Case cases[] = {
+        {"square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true},
+        {"square closed by its first point", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, true},
+        {"clockwise triangle", {{0, 0}, {0, 3}, {3, 0}}, true},
+        {"bow tie", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, false},
+        {"corner on another edge", {{0, 0}, {4, 0}, {4, 4}, {2, 0}}, false},
+        {"corner twice", {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}}, false},
+        {"edge folding back", {{0, 0}, {4, 0}, {2, 0}, {2, 3}}, false},
+        {"two points", {{0, 0}, {4, 0}}, false},
+        {"all on one line", {{0, 0}, {1, 0}, {2, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t ends[] = {static_cast<std::int32_t>(c.points.size())};
+        EXPECT_EQ(is_simple_polygon(c.points, ends), c.simple) << c.name;
+    }
+    const std::vector<plan_point> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    EXPECT_FALSE(is_simple_polygon(square, std::vector<std::int32_t>{3})) << "ends that miss points";
+}
+
+TEST(LibpartFile, ReadsBackWhatItWritesAndRefusesDamagedFiles)
+{
+    stored_part part;
+    part.name = "Demo";
+    part.unique_id = "{1}";
+    part.setting = 0x0100;
+    part.a = 1.5;
+    part.details = {1, 0, 1};
+    stored_parameter text;
+    text.name = "fontStyle";
+    text.type = 12;
+    text.text = "Arial";
+    part.parameters.push_back(text);
+    part.sections.push_back({0x33445343, "BODY -1\nsection 1DSC 5\n"});   // looks like a header line inside
+    const std::string file = libpart_file_text(part);
+    stored_part read;
+    std::string error;
+    ASSERT_TRUE(read_libpart_file_text(file, read, error)) << error;
+    EXPECT_EQ(read.name, "Demo");
+    EXPECT_EQ(read.a, 1.5);
+    EXPECT_EQ(read.parameters, part.parameters);
+    ASSERT_EQ(read.sections.size(), 1u);
+    EXPECT_EQ(read.sections[0].content, part.sections[0].content);
+
+    const std::string header = "QUORVIK LIBRARY PART 1\nname Demo\n";
+    for (const std::string& damaged : {std::string("name Demo\n"), header + "section 3DSC 999\nBODY\n",
+                                       header + "section 3DSC -1\n", header + "parameter {\"name\": 1}\n",
+                                       header + "colour red\n", std::string("QUORVIK LIBRARY PART 1\n")}) {
+        EXPECT_FALSE(read_libpart_file_text(damaged, read, error)) << damaged;
         EXPECT_FALSE(error.empty());
     }
 }

@@ -68,9 +68,14 @@ TEST(SimRun, CallsTheEntryPointsAndServesTheFunctionsOfEachHost)
         EXPECT_EQ(p["attribute_controls"], nlohmann::json::parse(R"([{"kind": 18, "dialog": 32502, "item": 7}])"));
         EXPECT_EQ(p["memory"], nlohmann::json::parse(R"({"live_blocks": 0, "live_bytes": 0, "live_handles": 0,
             "after_unload": {"live_blocks": 0, "live_bytes": 0, "live_handles": 0, "plugin_unloaded": true}})"));
-        for (const char* key : {"elements", "library_parts", "libraries", "attributes", "registered_files", "debug",
-                                "opened", "dialogs"})
+        for (const char* key : {"elements", "library_parts", "registered_files", "debug", "opened", "dialogs"})
             EXPECT_TRUE(p[key].is_array() && p[key].empty()) << key;
+        // A fresh project has one library of its own, one storey and the default attributes.
+        EXPECT_EQ(p["libraries"], nlohmann::json::parse(
+                                      R"([{"path": "Libraries/Project Library", "kind": 4, "name": "Project Library"}])"));
+        EXPECT_EQ(p["library_index"], 0);
+        EXPECT_EQ(p["storeys"].size(), 1u);
+        EXPECT_FALSE(p["attributes"].empty());
         EXPECT_EQ(p.contains("geolocation"), version != 24);
         EXPECT_EQ(p.contains("project_location"), version == 24);
         EXPECT_NE(run.err.find("report: pick 32501"), std::string::npos) << "reports are shown on standard error";
@@ -246,11 +251,11 @@ TEST(SimRun, ProjectContinuesAndWhatTheUserSawStartsFresh)
     const ScratchFolder scratch;
     fs::create_directory(scratch.path() / "ws");
     const nlohmann::json earlier = nlohmann::json::parse(R"({
-        "libraries": [{"location": "Libraries", "kind": "local"}],
-        "library_parts": [{"name": "Part", "file": "Libraries/Part.txt", "index": 1}],
-        "attributes": [{"type": "layer", "name": "Terrain"}],
+        "libraries": [{"path": "Libraries/Main", "kind": 4, "name": "Main"}],
+        "library_parts": [{"name": "Part", "file": "Libraries/Main/Part.qlp", "index": 1, "kind": 4}],
+        "attributes": [{"kind": "layer", "index": 1, "name": "Terrain", "hidden": false, "locked": false}],
         "elements": [{"kind": "line", "layer": "Terrain", "command": "Import"}],
-        "registered_files": ["Libraries/Part.txt"],
+        "registered_files": [{"name": "Ortho.jpg", "file": "Libraries/Main/Ortho.jpg", "index": 2, "kind": 11}],
         "geolocation": {"latitude": 59.9},
         "reports": ["an earlier report"], "beeps": 3})");
     scratch.write("ws/project.json", earlier.dump());

@@ -1,5 +1,6 @@
 #include "fake_host.hpp"
 
+#include "attribute_records.hpp"
 #include "host_version.hpp"
 #include "library_records.hpp"
 #include "memory_handles.hpp"
@@ -10,7 +11,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 namespace fake_host {
 
@@ -51,26 +51,52 @@ host_error report_write(void*, std::int32_t, const QZ::UniString* format, ...)
     return NoError;
 }
 
-host_error env_request(void*, std::uint32_t code, void* first, void*)
+std::string path_of(const QF::Location& location)
+{
+    QZ::UniString path;
+    location.ToPath(&path);
+    return std::string(path.ToCStr(CC_UTF8).c_str());
+}
+
+host_error library_request(std::uint32_t code, void* first, void* second)
+{
+    project& p = made();
+    if (code == host_request::GetLibraries) {
+        auto* list = static_cast<QZ::Array<API_LibraryInfo>*>(first);
+        for (const std::string& path : p.libraries) {
+            API_LibraryInfo info{};
+            info.kind = host_library_kind::Local;
+            info.location = QF::Location(QZ::UniString(path.c_str(), CC_UTF8));
+            list->Push(info);
+        }
+        if (second != nullptr) *static_cast<std::int32_t*>(second) = p.library_index;
+        return NoError;
+    }
+    if (code == host_request::AddLibrary) {
+        const std::string path = path_of(*static_cast<const QF::Location*>(first));
+        p.libraries_added.push_back(path);
+        p.libraries.push_back(path);
+        return NoError;
+    }
+    p.overwrite = *static_cast<const bool*>(first);
+    p.overwrite_switches.push_back(p.overwrite);
+    host().overwrite_switches.push_back(p.overwrite);
+    return NoError;
+}
+
+host_error env_request(void*, std::uint32_t code, void* first, void* second, void*)
 {
     if (host_error error = 0; failing(host_slot::env_request, error)) return error;
+    if (code == host_request::GetLibraries || code == host_request::AddLibrary ||
+        code == host_request::LibPartOverwrite) {
+        const int call = ++host().request_calls[code];
+        const auto rule = host().request_failures.find(code);
+        if (rule != host().request_failures.end() && call >= rule->second.from_call) return rule->second.code;
+        return library_request(code, first, second);
+    }
     if (code == host_request::ApplicationInfo) {
         if (host().application_info_error != NoError) return host().application_info_error;
         static_cast<host_application_info*>(first)->language = QZ::UniString(host().language.c_str(), CC_UTF8);
-        return NoError;
-    }
-    if (code == host_request::Storeys) {
-        auto* list = static_cast<host_storey_list*>(first);
-        list->first = host().first_storey;
-        list->current = host().current_storey;
-        const auto& levels = host().storey_levels;
-        list->storeys = QWAllocateHandle(std::int64_t(levels.size() * sizeof(host_storey_record)), QW_ClearHandle, 0);
-        if (list->storeys == nullptr) return APIERR_MEMFULL;
-        auto* storeys = reinterpret_cast<host_storey_record*>(*list->storeys);
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            storeys[i].index = static_cast<std::int16_t>(host().first_storey + std::int16_t(i));
-            storeys[i].level = levels[i];
-        }
         return NoError;
     }
 #if QUORVIK_HOST_VERSION >= 25
@@ -95,6 +121,21 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
         location = *static_cast<const location_record*>(first);
         return NoError;
     }
+    if (code == host_request::Storeys) {
+        const project& p = made();
+        auto* list = static_cast<host_storey_list*>(first);
+        list->first = p.first_storey;
+        list->current = p.current_storey;
+        list->storeys = QWAllocateHandle(std::int64_t(p.storey_levels.size() * sizeof(host_storey_record)),
+                                         QW_ClearHandle, 0);
+        if (list->storeys == nullptr) return APIERR_MEMFULL;
+        auto* storeys = reinterpret_cast<host_storey_record*>(*list->storeys);
+        for (std::size_t i = 0; i < p.storey_levels.size(); ++i) {
+            storeys[i].index = static_cast<std::int16_t>(p.first_storey + std::int16_t(i));
+            storeys[i].level = p.storey_levels[i];
+        }
+        return NoError;
+    }
     if (code == host_request::SetupAttributeControl) {
         host().attribute_controls.push_back(*static_cast<const host_attribute_control_record*>(first));
         return NoError;
@@ -102,78 +143,159 @@ host_error env_request(void*, std::uint32_t code, void* first, void*)
     return APIERR_NOTSUPPORTED;
 }
 
-template <class T>
-std::vector<T> read_handle(QWHandle handle)
+// ---- undoable commands and elements ----
+
+host_error call_undoable_command(void*, const QZ::UniString* title, host_undoable_body_fn body, void* context)
 {
-    if (handle == nullptr) return {};
-    const std::size_t count = std::size_t(QWGetHandleSize(handle)) / sizeof(T);
-    const T* data = reinterpret_cast<const T*>(*handle);
-    return std::vector<T>(data, data + count);
+    if (host_error code = 0; failing(host_slot::call_undoable_command, code)) return code;
+    project& p = made();
+    p.command = title->ToCStr(CC_UTF8).c_str();
+    p.commands.push_back(p.command);
+    const host_error answer = body(context);
+    p.command.clear();
+    return answer;
 }
 
-template <class T>
-QWHandle make_handle(const std::vector<T>& items)
+host_error element_type_set(void*, host_element_record* element, std::int32_t typeId)
 {
-    QWHandle handle = QWAllocateHandle(std::int64_t(items.size() * sizeof(T)), QW_ClearHandle, 0);
-    if (!items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
-    return handle;
-}
-
-host_error element_type_set(void*, host_element_record* element, std::int32_t type)
-{
-    element->header.type_id = type;
+    element->header.type_id = typeId;
     return NoError;
 }
 
-host_error element_defaults_get(void*, host_element_record*, host_element_memo*)
+// Recognisable defaults, so that a test can tell a default from a value set.
+constexpr host_attribute_index default_layer = 7;
+constexpr double default_angle = 0.25;
+
+host_error element_defaults_get(void*, host_element_record* element, host_element_memo*)
 {
     if (host_error code = 0; failing(host_slot::element_defaults_get, code)) return code;
-    return host().defaults_error;
+    element->header.layer = default_layer;
+    element->object.angle = default_angle;
+    element->text.angle = default_angle;
+    element->object.pen = 3;
+    return NoError;
+}
+
+template <class T>
+std::vector<T> handle_entries(QWHandle handle)
+{
+    if (handle == nullptr) return {};
+    const std::size_t count = std::size_t(QWGetHandleSize(handle)) / sizeof(T);
+    const T* first = reinterpret_cast<const T*>(*handle);
+    return std::vector<T>(first, first + count);
 }
 
 host_error element_create(void*, host_element_record* element, const host_element_memo* memo)
 {
+    if (host_error code = 0; failing(host_slot::element_create, code)) return code;
+    project& p = made();
+    if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;
     host_error answer = NoError;
-    auto& answers = host().create_answers;
-    if (!answers.empty()) {
-        answer = answers.front();
-        answers.erase(answers.begin());
+    if (!p.create_answers.empty()) {
+        answer = p.create_answers.front();
+        p.create_answers.erase(p.create_answers.begin());
     }
-    if (element->header.type_id == host_element_type::Mesh) {
-        mesh_element mesh;
-        mesh.record = *element;
-        mesh.coords = read_handle<API_Coord>(memo->coords);
-        mesh.contour_ends = read_handle<std::int32_t>(memo->contour_ends);
-        mesh.arcs_size = memo->arcs == nullptr ? -1 : QWGetHandleSize(memo->arcs);
-        mesh.z = read_handle<double>(memo->mesh_z);
-        mesh.level_coords = read_handle<host_mesh_level_coord>(memo->level_coords);
-        mesh.level_ends = read_handle<std::int32_t>(memo->level_ends);
-        mesh.answer = answer;
-        host().meshes.push_back(std::move(mesh));
+    element_made e{};
+    e.answer = answer;
+    e.record = *element;
+    e.command = p.command;
+    e.coords = handle_entries<API_Coord>(memo->coords);
+    e.contour_ends = handle_entries<std::int32_t>(memo->contour_ends);
+    e.arcs_bytes = memo->arcs == nullptr ? -1 : QWGetHandleSize(memo->arcs);
+    if (memo->text != nullptr) {
+        e.text_bytes = QWGetHandleSize(memo->text);
+        e.text.assign(*memo->text, std::size_t(e.text_bytes));
     }
+    e.params = handle_entries<host_parameter_record>(memo->params);
+    e.mesh_z = handle_entries<double>(memo->mesh_z);
+    e.level_coords = handle_entries<host_mesh_level_coord>(memo->level_coords);
+    e.level_ends = handle_entries<std::int32_t>(memo->level_ends);
+    p.elements.push_back(e);
     return answer;
-}
-
-void kill_polygon(API_RegularizedPoly& polygon)
-{
-    QWKillHandle(polygon.coords);
-    QWKillHandle(polygon.contour_ends);
-    QWKillHandle(polygon.arcs);
-    QWKillHandle(polygon.vertex_numbers);
-    polygon.coords = polygon.contour_ends = polygon.arcs = polygon.vertex_numbers = nullptr;
 }
 
 host_error element_memo_dispose(host_element_memo* memo)
 {
-    for (QWHandle* slot : {&memo->coords, &memo->contour_ends, &memo->arcs, &memo->vertex_numbers, &memo->mesh_z,
-                           &memo->level_coords, &memo->level_ends,
+    ++made().memo_disposals;
+    for (QWHandle* field : {&memo->coords, &memo->contour_ends, &memo->arcs, &memo->vertex_numbers, &memo->mesh_z,
+                            &memo->level_coords, &memo->level_ends,
 #if QUORVIK_HOST_VERSION >= 25
-                           &memo->edge_settings,
+                            &memo->edge_settings,
 #endif
-                           &memo->params, &memo->text}) {
-        QWKillHandle(*slot);
-        *slot = nullptr;
+                            &memo->params, &memo->text}) {
+        if (*field != nullptr) QWKillHandle(*field);
+        *field = nullptr;
     }
+    return NoError;
+}
+
+// ---- polygon regularisation ----
+
+template <class T>
+QWHandle handle_of(const std::vector<T>& items)
+{
+    QWHandle handle = QWAllocateHandle(std::int64_t(items.size() * sizeof(T)), QW_ClearHandle, 0);
+    if (handle != nullptr && !items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+    return handle;
+}
+
+host_error geometry_request(void*, std::uint32_t code, void* first, void* second, void* third)
+{
+    if (host_error error = 0; failing(host_slot::geometry_request, error)) return error;
+    project& p = made();
+    if (code == host_request::DisposeRegularizedPolygon) {
+        auto* piece = static_cast<API_RegularizedPoly*>(first);
+        for (QWHandle* field : {&piece->coords, &piece->contour_ends, &piece->arcs, &piece->vertex_numbers}) {
+            QWKillHandle(*field);
+            *field = nullptr;
+        }
+        ++p.disposed_pieces;
+        return NoError;
+    }
+    if (code != host_request::RegularizePolygon) return APIERR_NOTSUPPORTED;
+    const auto* polygon = static_cast<const API_RegularizedPoly*>(first);
+    p.regularized.push_back(handle_entries<API_Coord>(polygon->coords));
+    p.regularize_flags.push_back(polygon->allow_reorder);
+    if (p.regularize_error != NoError) return p.regularize_error;
+    std::vector<API_RegularizedPoly> pieces(p.pieces.size());
+    for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+        std::vector<API_Coord> coords{API_Coord{}};
+        coords.insert(coords.end(), p.pieces[i].points.begin(), p.pieces[i].points.end());
+        std::vector<std::int32_t> numbers{0};
+        numbers.insert(numbers.end(), p.pieces[i].vertex_numbers.begin(), p.pieces[i].vertex_numbers.end());
+        pieces[i].coords = handle_of(coords);
+        pieces[i].contour_ends = handle_of(std::vector<std::int32_t>{0, std::int32_t(p.pieces[i].points.size())});
+        pieces[i].arcs = handle_of(std::vector<host_polygon_arc>{});
+        pieces[i].vertex_numbers = handle_of(numbers);
+    }
+    *static_cast<std::int32_t*>(second) = std::int32_t(pieces.size());
+    *static_cast<QWHandle*>(third) = handle_of(pieces);
+    if (p.fail_handle_after_regularize != 0) sim::memory::fail_nth_handle(p.fail_handle_after_regularize);
+    return NoError;
+}
+
+// ---- attributes ----
+
+host_error attribute_search(void*, host_attribute_record* attribute)
+{
+    if (host_error code = 0; failing(host_slot::attribute_search, code)) return code;
+    project& p = made();
+    p.layer_searches.emplace_back(attribute->header.name);
+    const auto found = p.layers.find(attribute->header.name);
+    if (attribute->header.kind != host_attribute_kind::Layer || found == p.layers.end()) return APIERR_BADNAME;
+    attribute->header.index = found->second;
+    return NoError;
+}
+
+host_error attribute_create(void*, host_attribute_record* attribute, host_attribute_defs_record*)
+{
+    if (host_error code = 0; failing(host_slot::attribute_create, code)) return code;
+    project& p = made();
+    if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;
+    if (p.layers.count(attribute->header.name) != 0) return APIERR_ATTREXIST;
+    attribute->header.index = p.next_layer_index++;
+    p.layers[attribute->header.name] = attribute->header.index;
+    p.layers_created.push_back({attribute->header.name, attribute->header.index, p.command});
     return NoError;
 }
 
@@ -183,38 +305,142 @@ host_error attribute_index_make(void*, std::int32_t number, host_attribute_index
     return NoError;
 }
 
-host_error geometry_request(void*, std::uint32_t code, void* first, void* second, void* third)
+// ---- library parts ----
+
+std::string utf8_of(const char16_t* units) { return QZ::UniString(units).ToCStr(CC_UTF8).c_str(); }
+
+libpart_made* open_part()
 {
-    if (host_error error = 0; failing(host_slot::geometry_request, error)) return error;
-    if (code == host_request::DisposeRegularizedPolygon) {
-        kill_polygon(*static_cast<API_RegularizedPoly*>(first));
-        ++host().disposed_pieces;
-        return NoError;
+    project& p = made();
+    return p.libparts.empty() || p.libparts.back().saved ? nullptr : &p.libparts.back();
+}
+
+host_error libpart_create(void*, host_libpart_record* part)
+{
+    if (host_error code = 0; failing(host_slot::libpart_create, code)) return code;
+    host().libparts_created.push_back(*part);
+    project& p = made();
+    libpart_made made_part;
+    made_part.name = utf8_of(part->name);
+    if (part->location != nullptr) made_part.folder = path_of(*part->location);
+    made_part.kind = part->kind;
+    made_part.setting = part->setting;
+    made_part.overwrite_on_create = p.overwrite;
+    p.libparts.push_back(made_part);
+    return NoError;
+}
+
+host_error libpart_section_new(const host_libpart_section_header* header)
+{
+    if (host_error code = 0; failing(host_slot::libpart_section_new, code)) return code;
+    // Sections are kept per part when a part is being made, and in the order
+    // written in any case (the script writers' tests write without a part).
+    if (libpart_made* part = open_part()) part->sections.push_back({header->code, {}, false});
+    host().libpart_sections.push_back({header->code, {}, false});
+    host().section_open = true;
+    return NoError;
+}
+
+host_error libpart_section_write(std::int32_t length, const char* text)
+{
+    if (!host().section_open || host().libpart_sections.empty()) return APIERR_GENERAL;
+    if (libpart_made* part = open_part(); part != nullptr && !part->sections.empty())
+        part->sections.back().writes.emplace_back(text, std::size_t(length));
+    host().libpart_sections.back().writes.emplace_back(text, static_cast<std::size_t>(length));
+    return NoError;
+}
+
+host_error libpart_section_end(void*)
+{
+    if (!host().section_open) return APIERR_GENERAL;
+    if (libpart_made* part = open_part(); part != nullptr && !part->sections.empty()) part->sections.back().ended = true;
+    host().libpart_sections.back().ended = true;
+    host().section_open = false;
+    return NoError;
+}
+
+host_error libpart_section_add(void*, const host_libpart_section_header* header, QWHandle content,
+                               const QZ::UniString*)
+{
+    host().sections_added.push_back({header->code, content == nullptr ? -1 : QWGetHandleSize(content)});
+    return NoError;
+}
+
+host_error libpart_params_build(void*, const host_libpart_record*, QWHandle params, double* a, double* b, void*,
+                                QWHandle* data, void*)
+{
+    params_build_call call;
+    call.a = *a;
+    call.b = *b;
+    const auto count = static_cast<std::size_t>(QWGetHandleSize(params)) / sizeof(host_parameter_record);
+    const auto* records = reinterpret_cast<const host_parameter_record*>(*params);
+    for (std::size_t i = 0; i < count; ++i) {
+        recorded_parameter parameter{records[i], {}};
+        if (records[i].array_marker == host_parameter_array::Array && records[i].value.array != nullptr) {
+            const char* begin = *records[i].value.array;
+            parameter.array.assign(begin, begin + QWGetHandleSize(records[i].value.array));
+        }
+        call.parameters.push_back(parameter);
     }
-    if (code != host_request::RegularizePolygon) return APIERR_NOTSUPPORTED;
-    const auto* polygon = static_cast<const API_RegularizedPoly*>(first);
-    host().regularized.push_back(read_handle<API_Coord>(polygon->coords));
-    host().regularize_flags.push_back(polygon->allow_reorder);
-    if (host().regularize_error != NoError) return host().regularize_error;
-    const auto& pieces = host().pieces;
-    std::vector<API_RegularizedPoly> made(pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::vector<API_Coord> coords{API_Coord{}};
-        coords.insert(coords.end(), pieces[i].points.begin(), pieces[i].points.end());
-        std::vector<std::int32_t> numbers{0};
-        numbers.insert(numbers.end(), pieces[i].vertex_numbers.begin(), pieces[i].vertex_numbers.end());
-        made[i].coords = make_handle(coords);
-        made[i].contour_ends = make_handle(std::vector<std::int32_t>{0, std::int32_t(pieces[i].points.size())});
-        made[i].arcs = make_handle(std::vector<host_polygon_arc>{});
-        made[i].vertex_numbers = make_handle(numbers);
-    }
-    *static_cast<std::int32_t*>(second) = std::int32_t(pieces.size());
-    *static_cast<QWHandle*>(third) = make_handle(made);
-    if (host().fail_handle_after_regularize != 0) sim::memory::fail_nth_handle(host().fail_handle_after_regularize);
+    host().params_builds.push_back(call);
+    // The part's parameter data: a copy of the list stands in for it.
+    return QWHandleToHandle(params, data);
+}
+
+host_error libpart_details_set(void*, const host_libpart_record*, QWHandle, const host_libpart_details_record* details)
+{
+    host().libpart_details.push_back(*details);
+    return NoError;
+}
+
+host_error libpart_save(void*, host_libpart_record* part)
+{
+    host().libparts_saved.push_back(*part);
+    host().section_open_at_save.push_back(host().section_open);
+    host().section_open = false;
+    libpart_made* open = open_part();
+    if (open == nullptr) return APIERR_GENERAL;
+    open->saved = true;
+    if (made().save_answer != NoError) return made().save_answer;
+    part->index = made().next_libpart_index++;
+    return NoError;
+}
+
+host_error libpart_search(void*, host_libpart_record* part)
+{
+    if (host_error code = 0; failing(host_slot::libpart_search, code)) return code;
+    project& p = made();
+    const std::string name = utf8_of(part->name);
+    p.libpart_searches.push_back(name);
+    const auto found = p.known_libparts.find(name);
+    if (found == p.known_libparts.end()) return APIERR_BADNAME;
+    part->index = found->second;
+    return NoError;
+}
+
+host_error libpart_params_get(void*, std::int32_t index, double* a, double* b, std::int32_t* count,
+                              QWHandle* params)
+{
+    if (host_error code = 0; failing(host_slot::libpart_params_get, code)) return code;
+    const auto found = made().libpart_params.find(index);
+    if (found == made().libpart_params.end()) return APIERR_BADINDEX;
+    const std::vector<host_parameter_record>& records = found->second;
+    *params = QWAllocateHandle(std::int64_t(records.size() * sizeof(host_parameter_record)), QW_ClearHandle, 0);
+    if (*params == nullptr) return APIERR_MEMFULL;
+    if (!records.empty()) std::memcpy(**params, records.data(), records.size() * sizeof(host_parameter_record));
+    *count = std::int32_t(records.size());
+    *a = 1.0;
+    *b = 1.0;
     return NoError;
 }
 
 } // namespace
+
+project& made()
+{
+    static project p;
+    return p;
+}
 
 state& host()
 {
@@ -225,22 +451,42 @@ state& host()
 const void* reset_table()
 {
     host() = state{};
+    made() = project{};
     static std::array<void*, host_build::function_table_entries> table{};
     table.fill(nullptr);
     table[std::size_t(host_slot::menu_register)] = reinterpret_cast<void*>(&menu_register);
     table[std::size_t(host_slot::menu_handler_install)] = reinterpret_cast<void*>(&handler_install);
     table[std::size_t(host_slot::report_write)] = reinterpret_cast<void*>(&report_write);
     table[std::size_t(host_slot::env_request)] = reinterpret_cast<void*>(&env_request);
-    table[std::size_t(host_slot::element_type_set)] = reinterpret_cast<void*>(&element_type_set);
-    table[std::size_t(host_slot::element_defaults_get)] = reinterpret_cast<void*>(&element_defaults_get);
-    table[std::size_t(host_slot::element_create)] = reinterpret_cast<void*>(&element_create);
-    table[std::size_t(host_slot::element_memo_dispose)] = reinterpret_cast<void*>(&element_memo_dispose);
-    table[std::size_t(host_slot::attribute_index_make)] = reinterpret_cast<void*>(&attribute_index_make);
-    table[std::size_t(host_slot::geometry_request)] = reinterpret_cast<void*>(&geometry_request);
+    const auto set = [](host_slot slot, auto* function) { table[std::size_t(slot)] = reinterpret_cast<void*>(function); };
+    set(host_slot::call_undoable_command, &call_undoable_command);
+    set(host_slot::element_type_set, &element_type_set);
+    set(host_slot::element_defaults_get, &element_defaults_get);
+    set(host_slot::element_create, &element_create);
+    set(host_slot::element_memo_dispose, &element_memo_dispose);
+    set(host_slot::attribute_search, &attribute_search);
+    set(host_slot::attribute_create, &attribute_create);
+    set(host_slot::attribute_index_make, &attribute_index_make);
+    set(host_slot::geometry_request, &geometry_request);
+    set(host_slot::libpart_create, &libpart_create);
+    set(host_slot::libpart_section_new, &libpart_section_new);
+    set(host_slot::libpart_section_write, &libpart_section_write);
+    set(host_slot::libpart_section_end, &libpart_section_end);
+    set(host_slot::libpart_section_add, &libpart_section_add);
+    set(host_slot::libpart_params_build, &libpart_params_build);
+    set(host_slot::libpart_details_set, &libpart_details_set);
+    set(host_slot::libpart_save, &libpart_save);
+    set(host_slot::libpart_search, &libpart_search);
+    set(host_slot::libpart_params_get, &libpart_params_get);
     return table.data();
 }
 
 void fail_slot(host_slot slot, int from_call, host_error code) { host().failures[slot] = {from_call, code}; }
+
+void fail_request(std::uint32_t request, int from_call, host_error code)
+{
+    host().request_failures[request] = {from_call, code};
+}
 
 host_error pick(std::uint16_t menu_id)
 {

@@ -5,6 +5,7 @@
 #include "element_records.hpp"
 #include "function_table.hpp"
 #include "geometry_records.hpp"
+#include "libpart_records.hpp"
 #include "records.hpp"
 
 #include <cstdint>
@@ -14,31 +15,37 @@
 
 namespace fake_host {
 
-// A mesh element as the plug-in handed it to the element creation, with the
-// memo's handles read out (entry 0 of the coordinates and z values included).
-struct mesh_element {
-    host_element_record record;
-    std::vector<API_Coord> coords;
-    std::vector<std::int32_t> contour_ends;
-    std::int64_t arcs_size = -1;              // bytes; -1 for no handle
-    std::vector<double> z;
-    std::vector<host_mesh_level_coord> level_coords;
-    std::vector<std::int32_t> level_ends;
-    host_error answer = NoError;              // what the creation answered
-};
-
-// A piece that 'REPO' hands out: points 1..k and the outline vertex each
-// comes from (0: made by the split).
-struct polygon_piece {
-    std::vector<API_Coord> points;
-    std::vector<std::int32_t> vertex_numbers;
-};
-
 struct menu_registration {
     std::int16_t menu_id;
     std::int16_t prompt_id;
     std::int32_t value;
     std::int32_t flags;
+};
+
+// One script section of a library part: every write in order.
+struct libpart_section {
+    std::uint32_t code = 0;
+    std::vector<std::string> writes;
+    bool ended = false;
+};
+
+// A parameter record handed to params_build, with the content of its array
+// handle when it is an array.
+struct recorded_parameter {
+    host_parameter_record record;
+    std::vector<char> array;
+};
+
+struct params_build_call {
+    std::vector<recorded_parameter> parameters;
+    double a = 0.0;
+    double b = 0.0;
+};
+
+// A section added whole: its code and the size of its content handle.
+struct added_section {
+    std::uint32_t code = 0;
+    std::int64_t content_size = -1;
 };
 
 struct state {
@@ -54,6 +61,9 @@ struct state {
     };
     std::map<host_slot, failure> failures;
     std::map<host_slot, int> calls;
+    // The same per environment request code ('GLIB', 'ALIB', 'OWLP').
+    std::map<std::uint32_t, failure> request_failures;
+    std::map<std::uint32_t, int> request_calls;
     void* token_seen = nullptr;
 
     // The project's location as 'GGEO'/'SGEO' (host 25, 26) or 'GPLA'/'CPLA'
@@ -70,38 +80,124 @@ struct state {
     // The 'SUCC' requests that made dialog items attribute choosers, in order.
     std::vector<host_attribute_control_record> attribute_controls;
 
-    // Elements: the answers of the element creation, taken in order (then 0),
-    // and every mesh handed to it.
+    // Library parts: what was created, written, built and saved, in order.
+    std::vector<host_libpart_record> libparts_created;
+    std::vector<libpart_section> libpart_sections;
+    bool section_open = false;
+    std::vector<params_build_call> params_builds;
+    std::vector<host_libpart_details_record> libpart_details;
+    std::vector<added_section> sections_added;
+    std::vector<host_libpart_record> libparts_saved;
+    // Whether a script section was open at each save.
+    std::vector<bool> section_open_at_save;
+    // Every 'OWLP' request's switch, in order.
+    std::vector<bool> overwrite_switches;
+};
+
+// An element the plug-in created, with what its memo's handles held.
+struct element_made {
+    host_element_record record;
+    std::string command;                      // the undoable command it was made in
+    std::vector<API_Coord> coords;            // entry 0 included
+    std::vector<std::int32_t> contour_ends;
+    std::int64_t arcs_bytes = -1;             // size of the arcs handle, -1 for none
+    std::int64_t text_bytes = -1;             // size of the text handle, -1 for none
+    std::string text;                         // the text handle's bytes
+    std::vector<host_parameter_record> params;
+    // A mesh's heights (entry 0 included) and level lines.
+    std::vector<double> mesh_z;
+    std::vector<host_mesh_level_coord> level_coords;
+    std::vector<std::int32_t> level_ends;
+    host_error answer = NoError;              // what the creation answered
+};
+
+// A piece that 'REPO' hands out: points 1..k and the outline vertex each
+// comes from (0: made by the split).
+struct polygon_piece {
+    std::vector<API_Coord> points;
+    std::vector<std::int32_t> vertex_numbers;
+};
+
+struct layer_made {
+    std::string name;
+    host_attribute_index index;
+    std::string command;
+};
+
+// A library part opened by QLAPI_LibPart_Create, its sections and whether it
+// was saved.
+struct libpart_made {
+    std::string name;
+    std::string folder;                       // path of the record's location
+    std::uint32_t kind = 0;
+    std::uint16_t setting = 0;
+    bool overwrite_on_create = false;
+    struct section {
+        std::uint32_t code = 0;
+        std::vector<std::string> writes;
+        bool ended = false;
+    };
+    std::vector<section> sections;
+    bool saved = false;
+};
+
+// Elements, attributes, library parts and libraries as the fake host keeps
+// them; a test sets the starting content and reads what was made.
+struct project {
+    std::string command;                      // the undoable command running, empty outside
+    std::vector<std::string> commands;        // every command run, in order
+    std::vector<element_made> elements;
+    int memo_disposals = 0;
+    // Answers of the element creation taken in order (then the usual one);
+    // an element is recorded with every answer taken from here.
     std::vector<host_error> create_answers;
-    std::vector<mesh_element> meshes;
-    host_error defaults_error = NoError;
-    // Storeys: levels of the storeys from number `first_storey` on.
+
+    // Storeys: the levels of the storeys numbered from first_storey on.
     std::vector<double> storey_levels;
     std::int16_t first_storey = 0;
     std::int16_t current_storey = 0;
+
     // 'REPO': the pieces it answers (or its error), the polygons it was
-    // handed (coordinates read out, entry 0 included) and their reorder flag;
-    // 'DRPL': the pieces disposed.
+    // handed (coordinates, entry 0 included) and their reorder flags; 'DRPL':
+    // the pieces disposed. When set, the n-th handle request after a 'REPO'
+    // answer fails.
     std::vector<polygon_piece> pieces;
     host_error regularize_error = NoError;
     std::vector<std::vector<API_Coord>> regularized;
     std::vector<std::uint8_t> regularize_flags;
     int disposed_pieces = 0;
-    // When set, the n-th handle request after a 'REPO' answer fails.
     std::size_t fail_handle_after_regularize = 0;
+
+    std::map<std::string, host_attribute_index> layers;   // existing layers by name
+    host_attribute_index next_layer_index = 100;
+    std::vector<std::string> layer_searches;
+    std::vector<layer_made> layers_created;
+
+    std::vector<std::string> libraries;       // paths of the project's libraries
+    std::int32_t library_index = 0;           // the library the plug-in writes into ('GLIB')
+    std::vector<std::string> libraries_added; // 'ALIB'
+    std::vector<bool> overwrite_switches;     // 'OWLP'
+    bool overwrite = false;
+
+    std::vector<libpart_made> libparts;
+    std::int32_t next_libpart_index = 1;
+    host_error save_answer = NoError;
+    std::map<std::string, std::int32_t> known_libparts;   // found by host_libpart_search
+    std::vector<std::string> libpart_searches;
+    std::map<std::int32_t, std::vector<host_parameter_record>> libpart_params;
 };
 
 state& host();
+project& made();
 // Clears the recorded state and answers a table filled with the fake's slots.
 const void* reset_table();
 // Fails a slot from its n-th call on.
 void fail_slot(host_slot slot, int from_call, host_error code);
+// Fails one environment request from its n-th call on.
+void fail_request(std::uint32_t request, int from_call, host_error code);
 
-// The attribute index that the fake makes of an attribute number.
-constexpr host_attribute_index attribute_index_of(std::int32_t number)
-{
-    return 0x10000u + static_cast<host_attribute_index>(number);
-}
+// The attribute index that the fake makes of a plain number: number + 1000.
+constexpr host_attribute_index attribute_index_of(std::int32_t number) { return host_attribute_index(number + 1000); }
 
 // Calls the handler installed for an id with a params record of this build.
 host_error pick(std::uint16_t menu_id);

@@ -22,6 +22,9 @@ void fail_nth_request(std::size_t n) noexcept;
 // Makes the n-th handle allocation or copy from now answer nullptr (and
 // QWError APIERR_MEMFULL); 0 switches the failure off.
 void fail_nth_handle(std::size_t n) noexcept;
+// True when the handle is one the runtime made and has not killed, so that the
+// host can refuse a record whose handle is not (the handle calls abort on one).
+bool handle_is_live(char** handle) noexcept;
 
 } // namespace sim::memory
 

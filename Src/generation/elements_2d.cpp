@@ -1,0 +1,118 @@
+#include "generation/elements_2d.hpp"
+
+#include "element_memo.hpp"
+#include "errors.hpp"
+#include "host_calls.hpp"
+
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// Makes one element of `typeId`: the host's defaults, then `fill` sets the
+// kind's fields and handles (answering false when its memory could not be
+// had, and nothing is made), then the creation. The memo is released on
+// every path.
+template <class Fill>
+void make_element(std::int32_t typeId, host_attribute_index layer, Fill&& fill)
+{
+    host_element_record element{};
+    element_memo_owner owner;
+    host_element_type_set(&element, typeId);
+    host_element_defaults_get(&element, &owner.memo);
+    element.header.layer = layer;
+    if (!fill(element, owner.memo)) return;
+    if (const host_error error = QLAPI_Element_Create(&element, &owner.memo); error != NoError)
+        report_text("Error while placing QUORVIK geometries: %d", static_cast<int>(error));
+}
+
+API_Coord shifted(const SimpleDxf::Xyz& offset, double x, double y) { return {offset.x + x, offset.y + y}; }
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+// A new handle of `count` entries of T, or nullptr when the host has no memory.
+template <class T>
+QWHandle allocate_entries(std::size_t count)
+{
+    const QWHandle handle = QWAllocateHandle(static_cast<std::int64_t>(count * sizeof(T)), QW_ClearHandle, 0);
+    if (QWError() == NoError) return handle;
+    if (handle != nullptr) QWKillHandle(handle);
+    return nullptr;
+}
+
+} // namespace
+
+void place_2d_line(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x1, double y1, double x2,
+                   double y2)
+{
+    make_element(host_element_type::Line, layer, [&](host_element_record& element, host_element_memo&) {
+        element.line.begin = shifted(offset, x1, y1);
+        element.line.end = shifted(offset, x2, y2);
+        return true;
+    });
+}
+
+void place_2d_polyline(host_attribute_index layer, const SimpleDxf::Xyz& offset, std::uint32_t /*kind*/,
+                       std::int32_t flags, std::span<const SimpleDxf::Vertex> vertices)
+{
+    const bool closed = vertices.size() > 2 && (flags & 1) != 0;
+    const std::size_t pointCount = vertices.size() + (closed ? 1 : 0);
+    constexpr std::size_t partCount = 1;
+    make_element(host_element_type::Polyline, layer, [&](host_element_record& element, host_element_memo& memo) {
+        element.polyline.point_count = static_cast<std::int32_t>(pointCount);
+        element.polyline.part_count = static_cast<std::int32_t>(partCount);
+        element.polyline.arc_count = 0;
+        // Each handle goes into the memo as soon as it exists, so that the
+        // memo's release frees it whatever follows.
+        memo_handle_set(memo.coords, allocate_entries<API_Coord>(pointCount + 1));
+        memo_handle_set(memo.contour_ends, allocate_entries<std::int32_t>(partCount + 1));
+        memo_handle_set(memo.arcs, allocate_entries<host_polygon_arc>(0));
+        if (memo.coords == nullptr || memo.contour_ends == nullptr) return false;
+
+        // Entry 0 of the point list is not used.
+        auto* points = reinterpret_cast<API_Coord*>(*memo.coords);
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            points[i + 1] = shifted(offset, vertices[i].x, vertices[i].y);
+        if (closed) points[pointCount] = points[1];
+        auto* ends = reinterpret_cast<std::int32_t*>(*memo.contour_ends);
+        ends[0] = 0;
+        ends[1] = static_cast<std::int32_t>(pointCount);
+        return true;
+    });
+}
+
+void place_2d_arc(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x, double y, double radius,
+                  double startAngle, double endAngle)
+{
+    make_element(host_element_type::Arc, layer, [&](host_element_record& element, host_element_memo&) {
+        element.arc.centre = shifted(offset, x, y);
+        element.arc.radius = radius;
+        element.arc.begin_angle = radians(startAngle);
+        element.arc.end_angle = radians(endAngle);
+        return true;
+    });
+}
+
+void place_2d_circle(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x, double y, double radius)
+{
+    make_element(host_element_type::Circle, layer, [&](host_element_record& element, host_element_memo&) {
+        element.circle.centre = shifted(offset, x, y);
+        element.circle.radius = radius;
+        return true;
+    });
+}
+
+void place_2d_text(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x, double y, const char* text)
+{
+    const std::size_t size = std::strlen(text) + 1;
+    make_element(host_element_type::Text, layer, [&](host_element_record& element, host_element_memo& memo) {
+        element.text.position = shifted(offset, x, y);
+        // Two settings of the host's text record that the drawing sets to 1.
+        element.text.setting_byte = 1;
+        element.text.setting_word = 1;
+        memo_handle_set(memo.text, allocate_entries<char>(size));
+        if (memo.text == nullptr) return false;
+        std::memcpy(*memo.text, text, size);
+        return true;
+    });
+}

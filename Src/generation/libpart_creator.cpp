@@ -1,0 +1,195 @@
+// The library-part creator: the part's record and folder, the order of its
+// sections, and the line and parameter helpers its section writers share.
+#include "generation/libpart_creator.hpp"
+
+#include "errors.hpp"
+#include "generation/script_section.hpp"
+#include "host_calls.hpp"
+#include "import/library_folder.hpp"
+#include "memory.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::uint16_t generated_part_setting = 0x0100;
+// Every generated part carries the same unique id.
+constexpr std::string_view generated_part_unique_id =
+    "{103E8D2C-8230-42E1-9597-46F84CCE28C0}-{00000000-0000-0000-0000-000000000000}";
+
+// A line with its end of line fits a buffer of this size, terminator included.
+constexpr std::size_t script_line_buffer_size = 995;
+constexpr std::size_t script_line_capacity = script_line_buffer_size - 1;
+
+// The 8-bit text cut to fit `size` bytes with its terminator; a character of
+// several bytes is never split.
+void copy_cut_text(std::span<char> field, std::string_view text)
+{
+    std::size_t count = std::min(text.size(), field.size() - 1);
+    if (count < text.size())
+        while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80) --count;
+    std::memcpy(field.data(), text.data(), count);
+    std::fill(field.begin() + static_cast<std::ptrdiff_t>(count), field.end(), '\0');
+}
+
+// Copies the converted text and a terminator into a 256-unit field.
+void set_unicode_field(char16_t (&field)[host_parameter_text_units], std::string_view text)
+{
+    char16_t units[256] = {};
+    std::int32_t count = 0;
+    ansi_to_unicode_255(text, units, count);
+    std::fill(std::begin(field), std::end(field), u'\0');
+    if (count > 1) std::copy(units, units + (count - 1), field);
+}
+
+// Fields shared by both kinds of parameter record.
+void set_par_head(host_parameter_record& record, std::uint32_t type, std::uint16_t flags, std::uint16_t marker,
+                  std::string_view name, std::string_view description)
+{
+    record.type = type;
+    record.flags = flags;
+    record.array_marker = marker;
+    copy_cut_text(record.name, name);
+    set_unicode_field(record.description, description);
+}
+
+} // namespace
+
+libpart_creator& libpart_creator::instance()
+{
+    static libpart_creator creator;
+    return creator;
+}
+
+std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_record& part, libpart_box box,
+                                              std::uint16_t pen, std::uint16_t fillPen, std::uint16_t backgroundPen,
+                                              std::uint16_t fill, std::uint16_t surface)
+{
+    default_pen = pen;
+    default_fill_pen = fillPen;
+    default_background_pen = backgroundPen;
+    default_fill = fill;
+    default_surface = surface;
+    model_file = std::move(model);
+
+    host_libpart_record record{};
+    record.kind = host_libpart_kind::Object;
+    record.setting = generated_part_setting;
+    copy_cut_text(record.unique_id, generated_part_unique_id);
+    // The name is copied as it stands, at most 255 units and a terminator.
+    std::size_t length = 0;
+    while (length < host_libpart_name_units - 1 && part.name[length] != u'\0') ++length;
+    std::copy(part.name, part.name + length, record.name);
+
+    smooth_angle = 45;
+    remove_duplicate_faces = false;
+
+    QF::Location* found = nullptr;
+    if (find_library_folder(&found, true) != NoError || found == nullptr) {
+        QZ::HostDelete<QF::Location>()(found);
+        report_message("Error in finding QZM location");
+        return 2;
+    }
+    // The creator owns the folder while the part is made, on every path.
+    const QZ::HostPtr<QF::Location> folder(found);
+    record.location = folder.get();
+
+    host_env_set_libpart_overwrite(true);
+    const host_error created = QLAPI_LibPart_Create(&record);
+    host_env_set_libpart_overwrite(false);
+    if (created != NoError) {
+        report_message("Error creating libpart");
+        return 2;
+    }
+
+    std::int32_t result = 0;
+    try {
+        std::uint32_t materials = 0;
+        result = write_3d_script(materials);
+        if (result == 0) result = write_parameters(record, materials, box);
+        if (result == 0) result = write_2d_script(box);
+        if (result == 0) result = write_master_script(box);
+        if (result == 0) result = write_parameter_script(materials);
+    } catch (const std::bad_alloc&) {
+        // Out of memory inside a writer: the part is still saved as it stands.
+        result = APIERR_MEMFULL;
+    } catch (...) {
+        result = 2;
+    }
+
+    host_libpart_save(&record);
+    record.location = nullptr;
+    if (result == 0) part = record;
+    return result;
+}
+
+void libpart_creator::write_script_line(std::string_view text)
+{
+    char line[script_line_buffer_size];
+    std::size_t count = std::min(text.size(), script_line_capacity);
+    std::memcpy(line, text.data(), count);
+    const std::string_view eol(QZ::EOL);
+    const std::size_t eolCount = std::min(eol.size(), script_line_capacity - count);
+    std::memcpy(line + count, eol.data(), eolCount);
+    count += eolCount;
+    host_libpart_section_write(static_cast<std::int32_t>(count), line);
+}
+
+void libpart_creator::set_add_par(host_parameter_record& record, std::uint32_t type, std::uint16_t flags,
+                                  std::string_view name, std::string_view description, double number,
+                                  std::string_view text)
+{
+    set_par_head(record, type, flags, host_parameter_array::Single, name, description);
+    if (type == host_parameter_type::Text)
+        set_unicode_field(record.value.text, text);
+    else
+        record.value.number = number;
+}
+
+void libpart_creator::set_add_par_array(host_parameter_record& record, std::uint32_t type, std::uint16_t flags,
+                                        std::string_view name, std::string_view description, std::int32_t first,
+                                        std::int32_t second, QWHandle values)
+{
+    set_par_head(record, type, flags, host_parameter_array::Array, name, description);
+    record.first_dimension = first;
+    record.second_dimension = second;
+    QWHandle copy = nullptr;
+    if (QWHandleToHandle(values, &copy) != NoError) copy = nullptr;
+    record.value.array = copy;
+}
+
+void ansi_to_unicode_255(std::string_view text, std::span<char16_t, 256> buffer, std::int32_t& count)
+{
+    const std::size_t end = std::min(text.find('\0'), text.size());
+    const std::string_view taken = text.substr(0, std::min<std::size_t>(end, 255));
+    const QZ::UniString converted(taken, CC_Default);
+    const std::size_t units = std::min<std::size_t>(converted.GetLength(), 255);
+    count = static_cast<std::int32_t>(units + 1);
+    std::copy(converted.View().begin(), converted.View().begin() + static_cast<std::ptrdiff_t>(units),
+              buffer.begin());
+    buffer[units] = u'\0';
+    buffer[255] = u'\0';
+}
+
+void open_script_section(std::uint32_t code)
+{
+    host_libpart_section_header header{};
+    header.code = code;
+    host_libpart_section_new(&header);
+}
+
+void close_script_section() { host_libpart_section_end(); }
+
+void write_script_lines(std::span<const std::string_view> lines)
+{
+    for (const std::string_view line : lines) libpart_creator::write_script_line(line);
+}
+
+void write_script_format(std::string_view format, std::initializer_list<script_arg> args)
+{
+    char line[1024];
+    const std::size_t count = format_script_text(line, format, args);
+    libpart_creator::write_script_line({line, count});
+}

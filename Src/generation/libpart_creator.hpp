@@ -1,0 +1,75 @@
+// The library-part creator: turns one 3DS model into a saved library part of
+// the object kind, written section by section (3D script, parameters, 2D,
+// master and parameter scripts) into the plug-in's library folder.
+#pragma once
+
+#include "file_system.hpp"
+#include "libpart_records.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+struct model_3ds;
+
+// The part's bounding box: minimum x, y, z, then maximum x, y, z.
+using libpart_box = std::span<const double, 6>;
+
+class libpart_creator {
+public:
+    // The one creator of the plug-in, made on first use, destroyed at unload.
+    static libpart_creator& instance();
+
+    // Makes, writes and saves one part. `part` brings the name (UTF-16) and,
+    // on success only, receives the saved part's record (location none).
+    // Answers 0; 2 when the library folder cannot be found or the host
+    // refuses the part; else the result of the first section writer that
+    // failed, after which the part is saved with the sections written so far.
+    std::int32_t create_from_3ds(QF::Location model, host_libpart_record& part, libpart_box box, std::uint16_t pen,
+                                 std::uint16_t fillPen, std::uint16_t backgroundPen, std::uint16_t fill,
+                                 std::uint16_t surface);
+
+    // The section writers, in the order create_from_3ds runs them; each
+    // answers 0 or an error. write_3d_script reads the model at model_file
+    // and gives back its number of materials.
+    std::int32_t write_3d_script(std::uint32_t& materials);
+    std::int32_t write_parameters(const host_libpart_record& part, std::uint32_t materials, libpart_box box);
+    std::int32_t write_2d_script(libpart_box box);
+    std::int32_t write_master_script(libpart_box box);
+    std::int32_t write_parameter_script(std::uint32_t materials);
+
+    // Appends one line and the host's end of line to the open script section.
+    // A line that with its end of line exceeds 994 characters is cut to 994,
+    // losing its end of line.
+    static void write_script_line(std::string_view text);
+
+    // Fill one parameter record: a single value (a text for type 12, the
+    // number otherwise), or an array whose elements are copied from `values`
+    // into a new handle that the record then holds (the caller keeps its own).
+    static void set_add_par(host_parameter_record& record, std::uint32_t type, std::uint16_t flags,
+                            std::string_view name, std::string_view description, double number,
+                            std::string_view text);
+    static void set_add_par_array(host_parameter_record& record, std::uint32_t type, std::uint16_t flags,
+                                  std::string_view name, std::string_view description, std::int32_t first,
+                                  std::int32_t second, QWHandle values);
+
+    QF::Location model_file;
+    char line_buffer[1024] = {};
+    std::int32_t smooth_angle = 0;
+    bool remove_duplicate_faces = false;
+    std::uint16_t default_pen = 0;
+    std::uint16_t default_fill_pen = 0;
+    std::uint16_t default_background_pen = 0;
+    std::uint16_t default_fill = 0;
+    std::uint16_t default_surface = 0;
+
+private:
+    // Writes the geometry of the model's meshes, the count lines, and closes
+    // the 3D section (the second half of write_3d_script).
+    void write_3d_geometry(const model_3ds& model);
+};
+
+// Converts 8-bit text (up to a zero, at most 255 characters) into a 256-unit
+// UTF-16 buffer; count is the units written plus one for the terminator. The
+// caller copies count - 1 units.
+void ansi_to_unicode_255(std::string_view text, std::span<char16_t, 256> buffer, std::int32_t& count);

@@ -1,0 +1,376 @@
+// The geometry of the 3D script: per mesh one empty leading body and one body
+// per material, each of vertices, edges marked hard or soft, face normals and
+// triangles; then the lines that count the faces left out.
+//
+// The mesh is untrusted: a corner index that names no vertex makes its face
+// invalid, and a vertex without texture coordinates in a textured mesh is
+// written with u = v = 0.
+#include "generation/libpart_creator.hpp"
+
+#include "generation/script_section.hpp"
+#include "readers/3ds/model_3ds.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// A point or vector of three doubles.
+struct vec3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+vec3 vec3_subtract(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+
+vec3 vec3_cross(const vec3& u, const vec3& v)
+{
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+// The length is rounded to single precision; a vector of length 0 gives
+// components that are not numbers.
+vec3 vec3_normalize(const vec3& v)
+{
+    const double length = static_cast<float>(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+// The unit vector of (b - a) x (c - a): corners counter-clockwise seen from a
+// side give a normal pointing to that side.
+vec3 face_normal(const vec3& a, const vec3& b, const vec3& c)
+{
+    return vec3_normalize(vec3_cross(vec3_subtract(c, b), vec3_subtract(a, b)));
+}
+
+vec3 widened(const vertex_3ds& v)
+{
+    return {static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
+}
+
+constexpr double pi = 3.141592653589793;
+
+// Degrees between two unit normals.
+double face_angle(const vec3& n, const vec3& m)
+{
+    const double dot = std::clamp(n.x * m.x + n.y * m.y + n.z * m.z, -1.0, 1.0);
+    return std::acos(dot) * 180.0 / pi;
+}
+
+using triangle_key = std::array<std::int32_t, 3>;
+
+// Orders triples by their sorted indices, so that the same three indices in
+// any order (and so in either winding) are equal.
+struct triangle_key_less {
+    bool operator()(triangle_key p, triangle_key q) const noexcept
+    {
+        std::sort(p.begin(), p.end());
+        std::sort(q.begin(), q.end());
+        return p < q;
+    }
+};
+
+using triangle_map = std::map<triangle_key, std::int32_t, triangle_key_less,
+                              QZ::HostAllocator<std::pair<const triangle_key, std::int32_t>>>;
+
+triangle_map::const_iterator triangle_map_lower_bound(const triangle_map& index, const triangle_key& key)
+{
+    return index.lower_bound(key);
+}
+
+// One mesh prepared for its bodies.
+struct mesh_work {
+    QZ::HostVector<vertex_3ds> scaled;      // coordinates times 1000
+    QZ::HostVector<vec3> normals;           // one per face
+    QZ::HostVector<std::uint8_t> skip;      // 1: the face is written in no body
+};
+
+bool corners_coincide(const vec3& p, const vec3& q)
+{
+    return std::abs(p.x - q.x) < 1e-6 && std::abs(p.y - q.y) < 1e-6 && std::abs(p.z - q.z) < 1e-6;
+}
+
+// Counters over the whole model.
+struct face_counts {
+    std::int64_t invalid = 0;
+    std::int64_t removed = 0;   // with duplicate removal: invalid and duplicated faces
+};
+
+mesh_work prepare_mesh(const mesh_3ds& mesh, bool removeDuplicates, face_counts& counts)
+{
+    mesh_work work;
+    work.scaled.reserve(mesh.vertices.size());
+    for (const vertex_3ds& v : mesh.vertices) work.scaled.push_back({v.x * 1000.0f, v.y * 1000.0f, v.z * 1000.0f});
+
+    const std::size_t vertexCount = work.scaled.size();
+    const std::size_t faceCount = mesh.faces.size();
+    work.normals.assign(faceCount, vec3{});
+    work.skip.assign(faceCount, removeDuplicates ? 1 : 0);
+
+    triangle_map index;
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const face_3ds& face = mesh.faces[f];
+        bool invalid = face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount;
+        if (!invalid) {
+            const vertex_3ds& a = work.scaled[face.a];
+            const vertex_3ds& b = work.scaled[face.b];
+            const vertex_3ds& c = work.scaled[face.c];
+            const vec3 pa = widened(a), pb = widened(b), pc = widened(c);
+            work.normals[f] = face_normal(pa, pb, pc);
+            const vec3 turn = vec3_cross(vec3_subtract(pa, pc), vec3_subtract(pb, pc));
+            invalid = points_equal(a, b) || points_equal(a, c) || points_equal(b, c) || corners_coincide(pa, pb) ||
+                      corners_coincide(pa, pc) || corners_coincide(pb, pc) ||
+                      (std::abs(turn.x) < 1e-6 && std::abs(turn.y) < 1e-6 && std::abs(turn.z) < 1e-6);
+        }
+        if (invalid) {
+            work.skip[f] = 1;
+            ++counts.invalid;
+            continue;
+        }
+        if (!removeDuplicates) continue;
+        const triangle_key key = {face.a, face.b, face.c};
+        const auto found = triangle_map_lower_bound(index, key);
+        if (found == index.end() || triangle_key_less()(key, found->first))
+            index.emplace_hint(found, key, static_cast<std::int32_t>(f));
+    }
+    if (removeDuplicates) {
+        // Of several faces over the same three indices the first valid one stays.
+        for (const auto& entry : index) work.skip[static_cast<std::size_t>(entry.second)] = 0;
+        counts.removed += static_cast<std::int64_t>(faceCount - index.size());
+    }
+    return work;
+}
+
+// One edge of a body.
+struct body_edge {
+    std::int32_t low;               // the smaller vertex index
+    std::int32_t high;              // the larger
+    std::int32_t first_face;        // the face that made the record
+    std::int32_t first_direction;   // +1 low to high, -1 high to low
+    std::int32_t second_face;       // -1 for none
+    std::int32_t second_direction;  // 0 while there is none
+    std::int32_t status;            // 0 hard, 2 soft
+    std::int32_t number;            // from 1, in the order of making
+};
+
+using edge_key = std::pair<std::int32_t, std::int32_t>;
+// Records of the same pair stay in the order they were made (a multimap
+// inserts at the end of the equal range).
+using edge_index = std::multimap<edge_key, std::size_t, std::less<edge_key>,
+                                 QZ::HostAllocator<std::pair<const edge_key, std::size_t>>>;
+
+class body_writer {
+public:
+    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smoothAngle)
+        : mesh_(mesh), work_(work), smooth_angle_(smoothAngle)
+    {
+    }
+
+    void write(std::int32_t material)
+    {
+        if (material < 0)
+            libpart_creator::write_script_line("material M_");
+        else
+            write_script_format("material uMat[%d]", {material + 1});
+        write_script_lines(fixed_lines);
+
+        for (std::size_t f = 0; f < mesh_.faces.size(); ++f)
+            if (work_.skip[f] == 0 && mesh_.faces[f].material == material) faces_.push_back(static_cast<std::int32_t>(f));
+
+        write_vertices();
+        build_edges();
+        settle_shared_edges();
+        for (const body_edge& edge : edges_)
+            write_script_format("EDGE %d,%d,%d,%d,%d",
+                                {vertex_numbers_.at(edge.low), vertex_numbers_.at(edge.high), -1, -1, edge.status});
+        for (const std::int32_t f : faces_) {
+            const vec3& n = work_.normals[static_cast<std::size_t>(f)];
+            write_script_format("VECT %f,%f,%f", {n.x, n.y, n.z});
+        }
+        write_triangles();
+        libpart_creator::write_script_line("BODY -1");
+    }
+
+private:
+    static constexpr std::array<std::string_view, 6> fixed_lines = {
+        "TEVE 0,0,0,0,0!#1", "TEVE 1,0,0,0,0!#2", "TEVE 0,1,0,0,0!#3",
+        "TEVE 0,0,1,0,0!#4", "COOR 1024,-1,-2,-3,-4", "base",
+    };
+
+    std::array<std::int32_t, 3> corners(std::int32_t f) const
+    {
+        const face_3ds& face = mesh_.faces[static_cast<std::size_t>(f)];
+        return {face.a, face.b, face.c};
+    }
+
+    double angle(std::int32_t f, std::int32_t g) const
+    {
+        return face_angle(work_.normals[static_cast<std::size_t>(f)], work_.normals[static_cast<std::size_t>(g)]);
+    }
+
+    std::int32_t soft_status(std::int32_t f, std::int32_t g) const
+    {
+        return static_cast<double>(smooth_angle_) > angle(f, g) ? 2 : 0;
+    }
+
+    void write_vertices()
+    {
+        const bool textured = !mesh_.tex_coords.empty();
+        std::int32_t next = 1;
+        for (const std::int32_t f : faces_) {
+            for (const std::int32_t v : corners(f)) {
+                if (!vertex_numbers_.emplace(v, next).second) continue;
+                ++next;
+                const vertex_3ds& p = work_.scaled[static_cast<std::size_t>(v)];
+                if (textured) {
+                    const tex_coord_3ds uv = static_cast<std::size_t>(v) < mesh_.tex_coords.size()
+                                                 ? mesh_.tex_coords[static_cast<std::size_t>(v)]
+                                                 : tex_coord_3ds{};
+                    write_script_format("TEVE %f,%f,%f,%f,%f",
+                                        {p.x / 1000.0f, p.y / 1000.0f, p.z / 1000.0f, uv.u, uv.v});
+                } else {
+                    write_script_format("VERT %f,%f,%f", {static_cast<double>(p.x) / 1000.0,
+                                                          static_cast<double>(p.y) / 1000.0,
+                                                          static_cast<double>(p.z) / 1000.0});
+                }
+            }
+        }
+    }
+
+    void build_edges()
+    {
+        for (const std::int32_t f : faces_) {
+            const auto corner = corners(f);
+            for (int j = 0; j < 3; ++j) {
+                const std::int32_t u = corner[static_cast<std::size_t>(j)];
+                const std::int32_t w = corner[static_cast<std::size_t>((j + 1) % 3)];
+                const edge_key key{std::min(u, w), std::max(u, w)};
+                const std::int32_t d = u < w ? 1 : -1;
+                bool taken = false;
+                const auto [from, to] = index_.equal_range(key);
+                for (auto it = from; it != to; ++it) {
+                    body_edge& edge = edges_[it->second];
+                    if (edge.second_face != -1 || edge.first_direction != -d) continue;
+                    edge.second_face = f;
+                    edge.second_direction = d;
+                    edge.status = soft_status(f, edge.first_face);
+                    taken = true;
+                }
+                if (taken) continue;
+                const auto number = static_cast<std::int32_t>(edges_.size() + 1);
+                edges_.push_back({key.first, key.second, f, d, -1, 0, 0, number});
+                index_.emplace_hint(to, key, edges_.size() - 1);
+            }
+        }
+    }
+
+    // Where more than one record holds an edge, the faces along it are paired
+    // anew so that each pair's normals agree best.
+    void settle_shared_edges()
+    {
+        for (auto group = index_.begin(); group != index_.end();) {
+            const auto end = index_.upper_bound(group->first);
+            if (std::next(group) != end) settle(group, end);
+            group = end;
+        }
+    }
+
+    void settle(edge_index::iterator from, edge_index::iterator to)
+    {
+        QZ::HostVector<std::int32_t> plus, minus;
+        for (auto it = from; it != to; ++it) {
+            const body_edge& edge = edges_[it->second];
+            (edge.first_direction == 1 ? plus : minus).push_back(edge.first_face);
+            if (edge.second_face != -1) (edge.second_direction == 1 ? plus : minus).push_back(edge.second_face);
+        }
+        QZ::HostVector<std::int32_t>& shorter = plus.size() < minus.size() ? plus : minus;
+        QZ::HostVector<std::int32_t>& longer = plus.size() < minus.size() ? minus : plus;
+
+        QZ::HostVector<std::pair<std::int32_t, std::int32_t>> pairs;
+        while (!shorter.empty() && !longer.empty()) {
+            const std::int32_t f = shorter.back();
+            shorter.pop_back();
+            std::size_t best = 0;
+            double bestAngle = 181.0;
+            for (std::size_t i = 0; i < longer.size(); ++i) {
+                const double a = angle(f, longer[i]);
+                if (a < bestAngle) {
+                    bestAngle = a;
+                    best = i;
+                }
+            }
+            const std::int32_t g = longer[best];
+            longer[best] = longer.back();
+            longer.pop_back();
+            pairs.emplace_back(f, g);
+        }
+        for (QZ::HostVector<std::int32_t>* rest : {&shorter, &longer})
+            while (!rest->empty()) {
+                pairs.emplace_back(rest->back(), -1);
+                rest->pop_back();
+            }
+
+        std::size_t k = 0;
+        for (auto it = from; it != to && k < pairs.size(); ++it, ++k) {
+            body_edge& edge = edges_[it->second];
+            edge.first_face = pairs[k].first;
+            edge.second_face = pairs[k].second;
+            edge.status = edge.second_face == -1 ? 0 : soft_status(edge.first_face, edge.second_face);
+        }
+    }
+
+    // The signed number of the edge that holds face f's side from u to w.
+    std::int32_t side_number(std::int32_t f, std::int32_t u, std::int32_t w) const
+    {
+        const std::int32_t s = u < w ? 1 : -1;
+        const auto [from, to] = index_.equal_range(edge_key{std::min(u, w), std::max(u, w)});
+        std::int32_t number = 0;
+        for (auto it = from; it != to; ++it) {
+            const body_edge& edge = edges_[it->second];
+            if (edge.first_face != f && edge.second_face != f) continue;
+            number = edge.number;
+            if (s == 1) break;
+        }
+        return s * number;
+    }
+
+    void write_triangles()
+    {
+        std::int32_t k = 0;
+        for (const std::int32_t f : faces_) {
+            const auto c = corners(f);
+            write_script_format("PGON 3,%d,0,%d,%d,%d",
+                                {++k, side_number(f, c[0], c[1]), side_number(f, c[1], c[2]),
+                                 side_number(f, c[2], c[0])});
+        }
+    }
+
+    const mesh_3ds& mesh_;
+    const mesh_work& work_;
+    const std::int32_t smooth_angle_;
+    QZ::HostVector<std::int32_t> faces_;
+    std::map<std::int32_t, std::int32_t, std::less<std::int32_t>,
+             QZ::HostAllocator<std::pair<const std::int32_t, std::int32_t>>>
+        vertex_numbers_;
+    QZ::HostVector<body_edge> edges_;
+    edge_index index_;
+};
+
+} // namespace
+
+void libpart_creator::write_3d_geometry(const model_3ds& model)
+{
+    face_counts counts;
+    const auto materials = static_cast<std::int32_t>(model.materials.size());
+    for (const mesh_3ds& mesh : model.meshes) {
+        const mesh_work work = prepare_mesh(mesh, remove_duplicate_faces, counts);
+        for (std::int32_t m = -1; m < materials; ++m) body_writer(mesh, work, smooth_angle).write(m);
+    }
+    if (remove_duplicate_faces)
+        write_script_format("!! there were %d duplicated faces", {counts.removed - counts.invalid});
+    write_script_format("!! there were %d invalid faces", {counts.invalid});
+    close_script_section();
+}

@@ -1,0 +1,164 @@
+// The 3D script up to its geometry: opening lines and hotspots, the reading
+// of the model, its textures and materials, and the list uMat through which
+// the part draws with either those materials or its material parameters.
+#include "generation/libpart_creator.hpp"
+
+#include "errors.hpp"
+#include "file_reading.hpp"
+#include "generation/script_section.hpp"
+#include "readers/3ds/reader_3ds.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr std::string_view S = script_rule_line;
+
+constexpr std::string_view opening_lines[] = {
+    S,
+    "! General Settings",
+    S,
+    "if not(bShow3D) then end",
+    "unID = 1",
+    "pen pen3D",
+    "if not(qz_shadow) then shadow off",
+    "",
+    "",
+    S,
+    "! Hotspots",
+    S,
+    "hotspot\t0,\t0, 0,\tunID\t: unID = unID + 1",
+    "hotspot\tA,\t0, 0,\tunID\t: unID = unID + 1",
+    "hotspot\tA,\tB, 0,\tunID\t: unID = unID + 1",
+    "hotspot\t0,\tB, 0,\tunID\t: unID = unID + 1",
+    "",
+    "hotspot\t0,\t0, ZZYZX,\tunID\t: unID = unID + 1",
+    "hotspot\tA,\t0, ZZYZX,\tunID\t: unID = unID + 1",
+    "hotspot\tA,\tB, ZZYZX,\tunID\t: unID = unID + 1",
+    "hotspot\t0,\tB, ZZYZX,\tunID\t: unID = unID + 1",
+    "",
+    "",
+    S,
+    "! Material Manager",
+    S,
+    "dim uMat[]",
+    "if bUseInternalMaterial then",
+};
+static_assert(std::size(opening_lines) == 28);
+
+constexpr std::string_view material_manager_end[] = {"endif", "", "", S, "! 3D Datas", S};
+
+// A name as it may stand between double quotes: without double quotes and
+// line breaks, so that it can end neither the quoted text nor the line.
+QZ::HostString quoted_name(std::string_view name)
+{
+    QZ::HostString kept;
+    for (const char c : name)
+        if (c != '"' && c != '\r' && c != '\n') kept.push_back(c);
+    return kept;
+}
+
+// The map name without its extension (the last four characters); a name of
+// fewer than four characters gives the empty stem.
+QZ::HostString texture_stem(const material_3ds& material)
+{
+    const std::string_view map(material.texture_map.map_name);
+    return quoted_name(map.substr(0, map.size() < 4 ? 0 : map.size() - 4));
+}
+
+bool is_textured(const material_3ds& material) { return !material.texture_map.map_name.empty(); }
+
+// At least 0 (a value that is not a number gives 0), at most 1.
+float clamp_unit(float value)
+{
+    const float positive = value > 0.0f ? value : 0.0f;
+    return std::min(positive, 1.0f);
+}
+
+float mean(const color_3ds& color) { return clamp_unit((color.red + color.green + color.blue) / 3.0f); }
+
+void write_material(const material_3ds& material, std::size_t index)
+{
+    const QZ::HostString name = quoted_name(material.name);
+    const bool transparent = material.transparency > 0.0f;
+    const float selfIllum = material.self_illum ? 0.7f : 0.0f;
+
+    write_script_format("\tDEFINE MATERIAL \"%s%d\" 20,", {std::string_view(name), index});
+    write_script_format("\t\t%f, %f, %f,", {clamp_unit(material.ambient.red), clamp_unit(material.ambient.green),
+                                            clamp_unit(material.ambient.blue)});
+    write_script_format("\t\t%f, %f, %f, %f,", {mean(material.ambient), mean(material.diffuse),
+                                                mean(material.specular),
+                                                transparent ? material.transparency : 0.0f});
+    write_script_format("\t\t%f, %f,", {material.shininess_strength * 100.0f,
+                                        transparent ? -material.transparency_falloff * 4.0f : 0.0f});
+    write_script_format("\t\t%f, %f, %f,", {clamp_unit(material.specular.red), clamp_unit(material.specular.green),
+                                            clamp_unit(material.specular.blue)});
+    write_script_format("\t\t%f, %f, %f,", {selfIllum, selfIllum, selfIllum});
+    write_script_format("\t\t%f,", {material.self_illum ? 30.0f : 0.0f});
+    libpart_creator::write_script_line("\t\t0, 1,");
+    if (is_textured(material))
+        write_script_format("\t\tIND(TEXTURE, \"%s%d\")", {std::string_view(texture_stem(material)), index});
+    else
+        libpart_creator::write_script_line("\t\t0");
+    libpart_creator::write_script_line("");
+}
+
+void write_materials(const model_3ds& model)
+{
+    const auto& materials = model.materials;
+
+    int textureNumber = 0;
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        const texture_map_3ds& map = materials[i].texture_map;
+        if (!is_textured(materials[i])) continue;
+        write_script_format("\tDEFINE TEXTURE \"%s%d\" %d, %f, %f, %d, %f",
+                            {std::string_view(texture_stem(materials[i])), i, ++textureNumber, map.u_scale,
+                             map.v_scale, 0, map.angle});
+    }
+    libpart_creator::write_script_line("");
+
+    for (std::size_t i = 0; i < materials.size(); ++i) write_material(materials[i], i);
+
+    // uMat[k] names the material with index k - 1, from the last to the first.
+    for (std::size_t k = materials.size(); k >= 1; --k)
+        write_script_format("\tuMat[%d] = ind(MATERIAL, \"%s%d\")",
+                            {k, std::string_view(quoted_name(materials[k - 1].name)), k - 1});
+    libpart_creator::write_script_line("else");
+    for (std::size_t k = materials.size(); k >= 1; --k) write_script_format("\tuMat[%d] = mat_%d", {k, k});
+    write_script_lines(material_manager_end);
+}
+
+QZ::HostString display_text(const QF::Location& location)
+{
+    QZ::UniString text;
+    location.ToDisplayText(&text);
+    return text.ToCStr(CC_Default);
+}
+
+} // namespace
+
+std::int32_t libpart_creator::write_3d_script(std::uint32_t& materials)
+{
+    open_script_section(host_section_code::Script3D);
+    write_script_lines(opening_lines);
+
+    // After a failed read the opening lines stay and the section stays open;
+    // the creator writes no further section.
+    byte_vector bytes;
+    if (read_file_bytes(bytes, model_file) != NoError) {
+        report_text("Error: 3DS File (%s) not found!", display_text(model_file).c_str());
+        return 2;
+    }
+    model_3ds model;
+    if (!read_3ds_model(model, bytes)) {
+        report_text("Error while parsing 3DS File (%s)!", display_text(model_file).c_str());
+        return 2;
+    }
+    bytes = byte_vector();
+
+    write_materials(model);
+    materials = static_cast<std::uint32_t>(model.materials.size());
+    write_3d_geometry(model);
+    return 0;
+}

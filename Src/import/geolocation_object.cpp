@@ -1,0 +1,195 @@
+#include "import/geolocation_object.hpp"
+
+#include "element_memo.hpp"
+#include "errors.hpp"
+#include "host_calls.hpp"
+#include "import/folder_scan.hpp"
+#include "import/library_folder.hpp"
+#include "library_records.hpp"
+#include "memory.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+// The master script of "Quorvik_XYZ": three coordinates, three texts in
+// double quotes, and the line that hands all six back. Every line ends with
+// the host's line end (the last %s).
+constexpr const char* coordinate_lines[] = {"Quorvik_X = %s%s", "Quorvik_Y = %s%s", "Quorvik_Z = %s%s"};
+constexpr const char* text_lines[] = {"Vertical_Datum=\"%s\"%s", "Map_Projection=\"%s\"%s", "Map_Zone=\"%s\"%s"};
+constexpr const char* end_line = "end Quorvik_X, Quorvik_Y, Quorvik_Z, Vertical_Datum, Map_Projection, Map_Zone%s";
+
+// The number as "%f" writes it in the "C" locale: six decimals.
+struct fixed_number {
+    explicit fixed_number(double value)
+    {
+        const std::to_chars_result end = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 6);
+        *(end.ec == std::errc() ? end.ptr : text) = '\0';
+    }
+    char text[400] = {};   // the longest double in fixed notation with six decimals fits
+};
+
+// Formats one line into a 256-byte line buffer (cut at its end) and appends
+// it, without its terminating zero, to the open section.
+void write_master_line(const char* format, ...)
+{
+    char line[256] = {};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    host_libpart_section_write(static_cast<std::int32_t>(std::strlen(line)), line);
+}
+
+// The parameter records of a memo's parameter list, bounded by the handle's
+// size whatever count the host gave.
+std::span<host_parameter_record> parameter_records(QWHandle params, std::int32_t count)
+{
+    if (params == nullptr || count <= 0) return {};
+    const std::size_t held = static_cast<std::size_t>(QWGetHandleSize(params)) / sizeof(host_parameter_record);
+    return {reinterpret_cast<host_parameter_record*>(*params), std::min(static_cast<std::size_t>(count), held)};
+}
+
+bool parameter_named(const host_parameter_record& parameter, const QZ::UniString& name)
+{
+    const char* end = std::find(std::begin(parameter.name), std::end(parameter.name), '\0');
+    const std::string_view own(parameter.name, static_cast<std::size_t>(end - parameter.name));
+    return QZ::UniString(own, CC_Default).Compare(name, 0) == 0;
+}
+
+} // namespace
+
+host_error ensure_object_library_loaded(QF::Location folder)
+{
+    QZ::Array<API_LibraryInfo> libraries;
+    if (const host_error error = host_env_get_libraries(&libraries, nullptr); error != NoError) return error;
+    for (const API_LibraryInfo& library : libraries)
+        if (library.location == folder) return NoError;
+    if (const host_error error = host_env_add_library(&folder); error != NoError) {
+        report_message("Quorvik Partscript library could not be loaded");
+        return error;
+    }
+    return NoError;
+}
+
+host_error create_xyz_libpart(double x, double y, double z, QZ::UniString heightSystem, QZ::UniString projection,
+                              QZ::UniString zone)
+{
+    host_libpart_record part{};
+    part.kind = host_libpart_kind::Object;
+    QZ::snuprintf(part.name, 12, "Quorvik_XYZ");
+    QF::Location* found = nullptr;
+    if (find_library_folder(&found, true) != NoError) {
+        report_message("Error in finding QZM location");
+        return APIERR_GENERAL;
+    }
+    // The part's folder, released on every path once the part is made.
+    const QZ::HostPtr<QF::Location> folder(found);
+    part.location = folder.get();
+
+    host_env_set_libpart_overwrite(true);
+    const host_error created = QLAPI_LibPart_Create(&part);
+    host_env_set_libpart_overwrite(false);
+    if (created != NoError) {
+        report_message("Error creating libpart");
+        return APIERR_BADPARS;
+    }
+
+    host_libpart_section_header header{};
+    header.code = host_section_code::MasterScript;
+    if (host_libpart_section_new(&header) != NoError) {
+        report_message("Error creating section in libpart");
+        return APIERR_BADPARS;
+    }
+    const double coordinates[] = {x, y, z};
+    for (std::size_t i = 0; i < std::size(coordinate_lines); ++i)
+        write_master_line(coordinate_lines[i], fixed_number(coordinates[i]).text, QZ::EOL);
+    const QZ::UniString* texts[] = {&heightSystem, &projection, &zone};
+    for (std::size_t i = 0; i < std::size(text_lines); ++i)
+        write_master_line(text_lines[i], texts[i]->ToCStr(CC_Default).c_str(), QZ::EOL);
+    write_master_line(end_line, QZ::EOL);
+    host_libpart_section_end();
+    return host_libpart_save(&part);
+}
+
+host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString heightSystem,
+                                    QZ::UniString projection, QZ::UniString zone)
+{
+    if (first == nullptr) return APIERR_BADPARS;
+
+    // The object library ships beside the plug-in file. Its own failure is
+    // reported there; the import goes on without it.
+    QF::Location objectLibrary;
+    host_own_location_get(&objectLibrary);
+    objectLibrary.DeleteLastLocalName();
+    objectLibrary.AppendToLocal(QF::Name(QZ::UniString("QuorvikLib", CC_UTF8)));
+    ensure_object_library_loaded(objectLibrary);
+
+    // Makes sure the plug-in's library folder can be found and exists.
+    QF::Location* found = nullptr;
+    if (const host_error error = find_library_folder(&found, true); error != NoError) {
+        report_message("Error in finding QZM location");
+        return error;
+    }
+    QZ::HostDelete<QF::Location>()(found);
+
+    if (const host_error error = create_xyz_libpart(x, y, 0.0, heightSystem, projection, zone); error != NoError) {
+        report_message("Error while setting global geolocation object");
+        return error;
+    }
+
+    // A part that is not found keeps index 0; placing it then fails with the
+    // host's answer, which the body reports.
+    host_libpart_record part{};
+    QZ::snuprintf(part.name, host_libpart_name_units, "Quorvik_Geocoordinate");
+    host_libpart_search(&part);
+
+    const QZ::UniString title("Placing QUORVIK Geocoordinate", CC_UTF8);
+    QLAPI_CallUndoableCommand(title, [&] { return place_geocoordinate_element(part, *first); });
+    return NoError;
+}
+
+host_error place_geocoordinate_element(const host_libpart_record& part, const import_entry& first)
+{
+    host_element_record element{};
+    element_memo_owner owner;
+    host_element_type_set(&element, host_element_type::Object);
+    if (const host_error error = host_element_defaults_get(&element, &owner.memo); error != NoError) {
+        report_text("Error while getting default settings of QUORVIK Geocoordinate: %d", static_cast<int>(error));
+        return error;
+    }
+
+    double a = 0.0;
+    double b = 0.0;
+    std::int32_t count = 0;
+    QWHandle params = nullptr;
+    const host_error listed = host_libpart_params_get(part.index, &a, &b, &count, &params);
+    memo_handle_set(owner.memo.params, params);
+    if (listed != NoError) {
+        report_text("Error while getting parameters of QUORVIK Geocoordinate: %d", static_cast<int>(listed));
+        return listed;
+    }
+    const QZ::UniString geodetic("bGeodeticData", CC_UTF8);
+    for (host_parameter_record& parameter : parameter_records(owner.memo.params, count))
+        if (parameter_named(parameter, geodetic)) parameter.value.number = 1.0;
+
+    // At the project origin, at the lowest point of the selection (not
+    // corrected by the storey's level); the rest keeps the host's defaults.
+    element.object.position = {0.0, 0.0};
+    element.object.level = first.box_minimum.z;
+    element.object.libpart_index = part.index;
+    element.header.layer = host_attribute_index_make(first.layer);
+    element.object.settings[0] = 0;
+    element.object.settings[1] = 0;
+    if (const host_error error = QLAPI_Element_Create(&element, &owner.memo); error != NoError)
+        report_text("Error while placing QUORVIK Geocoordinate: %d", static_cast<int>(error));
+    return NoError;
+}

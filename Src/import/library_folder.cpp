@@ -1,0 +1,28 @@
+#include "import/library_folder.hpp"
+
+#include "host_calls.hpp"
+#include "library_records.hpp"
+#include "memory.hpp"
+
+#include <new>
+
+host_error find_library_folder(QF::Location** folder, [[maybe_unused]] bool takeListedLibrary)
+{
+    *folder = nullptr;
+    try {
+        QZ::Array<API_LibraryInfo> libraries;
+        std::int32_t index = -1;
+        if (const host_error error = host_env_get_libraries(&libraries, &index); error != NoError) return error;
+        if (index < 0 || static_cast<std::size_t>(index) >= libraries.GetSize()) return APIERR_GENERAL;
+
+        QZ::HostPtr<QF::Location> location = QZ::make_host<QF::Location>(libraries[std::size_t(index)].location);
+        if (!location) return APIERR_MEMFULL;
+        location->AppendToLocal(QF::Name(QZ::UniString("QUORVIK Library", CC_UTF8)));
+        // The folder may exist already; either way it is there afterwards.
+        QF::fileSystem.CreateFolder(*location, 2);
+        *folder = location.release();
+        return NoError;
+    } catch (const std::bad_alloc&) {
+        return APIERR_MEMFULL;
+    }
+}

@@ -1,0 +1,503 @@
+// The 2D drawing: which element each DXF entity becomes, on which layer, how
+// block references expand, and what the reader's and the host's refusals
+// leave behind. Drawings are written by the DXF group writer into a scratch
+// folder and placed through place_2d_drawing, as the import does; kinds the
+// reader never produces (lone vertices, unknown kinds, references without a
+// block) are built by hand.
+#include "generation/drawing_2d.hpp"
+
+#include "dxf_writer.hpp"
+#include "fake_host.hpp"
+#include "host_calls.hpp"
+#include "host_table.hpp"
+#include "live_memory.hpp"
+#include "sim/control.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// Found by argument lookup from the matchers and the printer.
+inline bool operator==(const API_Coord& a, const API_Coord& b) { return a.x == b.x && a.y == b.y; }
+inline void PrintTo(const API_Coord& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
+
+namespace {
+
+using fake_host::element_made;
+using quorvik_test::DxfWriter;
+
+constexpr host_attribute_index given_layer = 42;
+const std::string command_title = "Placing QUORVIK elements";
+
+class Drawing2d : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_table::set(fake_host::reset_table());
+        folder_ = std::filesystem::temp_directory_path() / ("quorvik-2d-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        memory_.arm();
+    }
+    void TearDown() override
+    {
+        sim::memory::fail_nth_handle(0);
+        memory_.expect_unchanged();
+        std::filesystem::remove_all(folder_);
+    }
+
+    QF::Location write(const std::string& content)
+    {
+        const auto path = folder_ / "Alle data.dxf";
+        std::ofstream(path, std::ios::binary) << content;
+        return QF::Location(QZ::UniString(path.string().c_str(), CC_UTF8));
+    }
+    // Places a drawing of BLOCKS (when given) and ENTITIES.
+    void place(const std::function<void(DxfWriter&)>& entities, const std::function<void(DxfWriter&)>& blocks = {})
+    {
+        DxfWriter w;
+        if (blocks) {
+            w.section("BLOCKS");
+            blocks(w);
+            w.endsec();
+        }
+        w.section("ENTITIES");
+        entities(w);
+        w.endsec().eof();
+        place_2d_drawing(write(w.text()), given_layer);
+    }
+
+    static const std::vector<element_made>& elements() { return fake_host::made().elements; }
+    static const std::vector<std::string>& reports() { return fake_host::host().reports; }
+    // The name of the layer that an index stands for, "<given>" for the
+    // drawing's own layer.
+    static std::string layer_name(host_attribute_index index)
+    {
+        if (index == given_layer) return "<given>";
+        for (const auto& [name, layer] : fake_host::made().layers)
+            if (layer == index) return name;
+        return "<unknown " + std::to_string(index) + ">";
+    }
+
+    std::filesystem::path folder_;
+    quorvik_test::LiveMemoryCheck memory_;
+};
+
+// Runs `body` the way place_2d_drawing does, inside the drawing's command.
+template <class Body>
+void in_command(Body body)
+{
+    const QZ::UniString title(command_title.c_str(), CC_UTF8);
+    QLAPI_CallUndoableCommand(title, [&] {
+        body();
+        return host_error{NoError};
+    });
+}
+
+std::vector<API_Coord> points_of(const element_made& e)
+{
+    return e.coords.empty() ? std::vector<API_Coord>{} : std::vector<API_Coord>(e.coords.begin() + 1, e.coords.end());
+}
+
+// ---- entity kinds ----
+
+struct KindCase {
+    const char* name;
+    std::function<void(DxfWriter&)> entity;                       // one entity, no layer
+    std::function<void(const std::vector<element_made>&)> check;  // what was made of it
+};
+
+class EntityKinds : public Drawing2d, public ::testing::WithParamInterface<KindCase> {};
+
+void expect_line(const std::vector<element_made>& made, API_Coord begin, API_Coord end)
+{
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].record.header.type_id, host_element_type::Line);
+    EXPECT_EQ(made[0].record.line.begin, begin);
+    EXPECT_EQ(made[0].record.line.end, end);
+}
+
+void expect_polyline(const std::vector<element_made>& made, const std::vector<API_Coord>& points)
+{
+    ASSERT_EQ(made.size(), 1u);
+    const element_made& e = made[0];
+    EXPECT_EQ(e.record.header.type_id, host_element_type::Polyline);
+    EXPECT_EQ(e.record.polyline.point_count, static_cast<std::int32_t>(points.size()));
+    EXPECT_EQ(e.record.polyline.part_count, 1);
+    EXPECT_EQ(e.record.polyline.arc_count, 0);
+    EXPECT_EQ(points_of(e), points);
+    EXPECT_EQ(e.contour_ends, (std::vector<std::int32_t>{0, static_cast<std::int32_t>(points.size())}));
+    EXPECT_EQ(e.arcs_bytes, 0);
+}
+
+void expect_nothing(const std::vector<element_made>& made) { EXPECT_TRUE(made.empty()); }
+
+void lwpolyline(DxfWriter& w, int flags, const std::vector<API_Coord>& points)
+{
+    w(0, "LWPOLYLINE")(90, std::to_string(points.size()))(70, std::to_string(flags));
+    for (const API_Coord& p : points) w(10, std::to_string(p.x))(20, std::to_string(p.y));
+}
+
+void polyline(DxfWriter& w, int flags, const std::vector<API_Coord>& points)
+{
+    w(0, "POLYLINE")(70, std::to_string(flags));
+    for (const API_Coord& p : points) w(0, "VERTEX")(10, std::to_string(p.x))(20, std::to_string(p.y));
+    w(0, "SEQEND");
+}
+
+const std::vector<API_Coord> square = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+
+TEST_P(EntityKinds, BecomeTheirElement)
+{
+    place(GetParam().entity);
+    GetParam().check(elements());
+    for (const element_made& e : elements()) {
+        EXPECT_EQ(e.command, command_title);
+        EXPECT_EQ(e.record.header.layer, given_layer);
+    }
+    EXPECT_TRUE(reports().empty()) << reports().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing2d, EntityKinds, ::testing::Values(
+    KindCase{"Line", [](DxfWriter& w) { w(0, "LINE")(10, "1")(20, "2")(30, "9")(11, "3.5")(21, "-4")(31, "9"); },
+             [](const auto& made) { expect_line(made, {1, 2}, {3.5, -4}); }},
+    KindCase{"LineBelowTheToleranceOnBothAxes",
+             [](DxfWriter& w) { w(0, "LINE")(10, "0")(20, "0")(11, "0.000009")(21, "0.000009"); }, expect_nothing},
+    KindCase{"LineAtTheToleranceOnOneAxis",
+             [](DxfWriter& w) { w(0, "LINE")(10, "0")(20, "0")(11, "0.00001")(21, "0"); },
+             [](const auto& made) { expect_line(made, {0, 0}, {0.00001, 0}); }},
+    KindCase{"Circle", [](DxfWriter& w) { w(0, "CIRCLE")(10, "5")(20, "6")(40, "2.5")(39, "3"); },
+             [](const auto& made) {
+                 ASSERT_EQ(made.size(), 1u);
+                 EXPECT_EQ(made[0].record.header.type_id, host_element_type::Circle);
+                 EXPECT_EQ(made[0].record.circle.centre, (API_Coord{5, 6}));
+                 EXPECT_EQ(made[0].record.circle.radius, 2.5);
+             }},
+    KindCase{"ArcAnglesInRadians",
+             [](DxfWriter& w) { w(0, "ARC")(10, "1")(20, "1")(40, "3")(50, "0")(51, "90"); },
+             [](const auto& made) {
+                 ASSERT_EQ(made.size(), 1u);
+                 const host_arc_record& arc = made[0].record.arc;
+                 EXPECT_EQ(made[0].record.header.type_id, host_element_type::Arc);
+                 EXPECT_EQ(arc.centre, (API_Coord{1, 1}));
+                 EXPECT_EQ(arc.radius, 3.0);
+                 EXPECT_EQ(arc.begin_angle, 0.0);
+                 EXPECT_EQ(arc.end_angle, 1.5707963267948966);
+             }},
+    KindCase{"ArcBeyondAFullTurnIsKept",
+             [](DxfWriter& w) { w(0, "ARC")(40, "1")(50, "270")(51, "-180"); },
+             [](const auto& made) {
+                 ASSERT_EQ(made.size(), 1u);
+                 EXPECT_EQ(made[0].record.arc.begin_angle, 270 * 3.141592653589793 / 180);
+                 EXPECT_EQ(made[0].record.arc.end_angle, -180 * 3.141592653589793 / 180);
+             }},
+    KindCase{"TextWithItsZero", [](DxfWriter& w) { w(0, "TEXT")(10, "7")(20, "8")(40, "12")(1, "ab"); },
+             [](const auto& made) {
+                 ASSERT_EQ(made.size(), 1u);
+                 const element_made& e = made[0];
+                 EXPECT_EQ(e.record.header.type_id, host_element_type::Text);
+                 EXPECT_EQ(e.record.text.position, (API_Coord{7, 8}));
+                 EXPECT_EQ(e.record.text.setting_byte, 1);
+                 EXPECT_EQ(e.record.text.setting_word, 1);
+                 EXPECT_EQ(e.text_bytes, 3);
+                 EXPECT_EQ(e.text, std::string("ab\0", 3));
+                 // What the drawing does not carry keeps the host's default.
+                 EXPECT_EQ(e.record.text.angle, 0.25);
+             }},
+    KindCase{"TextWithoutContent", [](DxfWriter& w) { w(0, "TEXT")(10, "7"); }, expect_nothing},
+    KindCase{"Point", [](DxfWriter& w) { w(0, "POINT")(10, "1")(20, "1"); }, expect_nothing},
+    KindCase{"ClosedLwPolylineRepeatsItsFirstPoint", [](DxfWriter& w) { lwpolyline(w, 1, square); },
+             [](const auto& made) { expect_polyline(made, {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}); }},
+    KindCase{"ClosedPolylineRepeatsItsFirstPoint", [](DxfWriter& w) { polyline(w, 1, square); },
+             [](const auto& made) { expect_polyline(made, {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}); }},
+    KindCase{"OpenPolyline", [](DxfWriter& w) { polyline(w, 8, square); },
+             [](const auto& made) { expect_polyline(made, square); }},
+    KindCase{"TwoVertexLwPolylineIsALine", [](DxfWriter& w) { lwpolyline(w, 0, {{1, 1}, {2, 3}}); },
+             [](const auto& made) { expect_line(made, {1, 1}, {2, 3}); }},
+    KindCase{"ClosedTwoVertexPolylineIsAnOpenLine", [](DxfWriter& w) { polyline(w, 1, {{1, 1}, {2, 3}}); },
+             [](const auto& made) { expect_line(made, {1, 1}, {2, 3}); }},
+    KindCase{"TwoVertexPolylineOfOnePoint", [](DxfWriter& w) { polyline(w, 0, {{1, 1}, {1, 1}}); },
+             expect_nothing},
+    KindCase{"SingleVertexPolyline", [](DxfWriter& w) { polyline(w, 1, {{2, 2}}); },
+             [](const auto& made) { expect_polyline(made, {{2, 2}}); }},
+    KindCase{"PolylineWithoutVertices", [](DxfWriter& w) { w(0, "POLYLINE")(0, "SEQEND"); }, expect_nothing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- layers ----
+
+TEST_F(Drawing2d, LayersComeFromTheEntitiesAndAreMadeOnceInTheCommand)
+{
+    fake_host::made().layers["roads"] = 5;
+    const std::string long_name(300, 'n');
+    place([&](DxfWriter& w) {
+        w(0, "CIRCLE")(40, "1");                        // no layer: the drawing's own
+        w(0, "CIRCLE")(8, "")(40, "1");                 // empty: the same
+        w(0, "CIRCLE")(8, "walls")(40, "1");
+        w(0, "CIRCLE")(8, "walls")(40, "1");            // found the second time
+        w(0, "CIRCLE")(8, "DEFAULT")(40, "1");          // left out
+        w(0, "CIRCLE")(8, "default")(40, "1");
+        w(0, "CIRCLE")(8, "Default")(40, "1");
+        w(0, "CIRCLE")(8, "roads")(40, "1");            // already in the project
+        w(0, "CIRCLE")(8, long_name)(40, "1");
+    });
+    std::vector<std::string> layers;
+    for (const element_made& e : elements()) layers.push_back(layer_name(e.record.header.layer));
+    const std::string cut(254, 'n');
+    EXPECT_EQ(layers, (std::vector<std::string>{"<given>", "<given>", "walls", "walls", "default", "Default",
+                                                "roads", cut}));
+    std::vector<std::string> created;
+    for (const fake_host::layer_made& layer : fake_host::made().layers_created) {
+        created.push_back(layer.name);
+        EXPECT_EQ(layer.command, command_title);
+    }
+    EXPECT_EQ(created, (std::vector<std::string>{"walls", "default", "Default", cut}));
+    EXPECT_EQ(fake_host::made().commands, (std::vector<std::string>{command_title}));
+}
+
+TEST_F(Drawing2d, LayerThatCannotBeMadeLeavesIndexZero)
+{
+    fake_host::fail_slot(host_slot::attribute_create, 1, APIERR_GENERAL);
+    place([](DxfWriter& w) { w(0, "LINE")(8, "walls")(11, "1"); });
+    ASSERT_EQ(elements().size(), 1u);
+    EXPECT_EQ(elements()[0].record.header.layer, 0u);
+}
+
+// ---- block references ----
+
+TEST_F(Drawing2d, BlockReferenceMovesItsBlockByTheInsertionPointOnly)
+{
+    place(
+        [](DxfWriter& w) {
+            w(0, "INSERT")(8, "DEFAULT")(2, "B")(10, "100")(20, "50")(30, "9")(41, "2")(42, "3")(43, "4");
+        },
+        [](DxfWriter& w) {
+            w(0, "BLOCK")(2, "B")(8, "blocks")(10, "7")(20, "7")(30, "7");
+            w(0, "LINE")(10, "0")(20, "0")(11, "1")(21, "1");
+            w(0, "CIRCLE")(8, "trees")(10, "2")(20, "2")(40, "1");
+            w(0, "ENDBLK");
+        });
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{100, 50}));
+    EXPECT_EQ(elements()[0].record.line.end, (API_Coord{101, 51}));
+    // Never the reference's layer: the entity's own, else the drawing's.
+    EXPECT_EQ(layer_name(elements()[0].record.header.layer), "<given>");
+    EXPECT_EQ(elements()[1].record.circle.centre, (API_Coord{102, 52}));
+    EXPECT_EQ(layer_name(elements()[1].record.header.layer), "trees");
+}
+
+TEST_F(Drawing2d, NestedBlockReferencesAddTheirOffsets)
+{
+    place([](DxfWriter& w) { w(0, "INSERT")(2, "Outer")(10, "10")(20, "20")(0, "INSERT")(2, "Inner"); },
+          [](DxfWriter& w) {
+              w(0, "BLOCK")(2, "Inner")(0, "LINE")(11, "1")(0, "ENDBLK");
+              w(0, "BLOCK")(2, "Outer")(0, "INSERT")(2, "Inner")(10, "1")(20, "2")(0, "ENDBLK");
+              w(0, "BLOCK")(2, "Empty")(0, "ENDBLK");
+          });
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{11, 22}));
+    EXPECT_EQ(elements()[1].record.line.begin, (API_Coord{0, 0}));
+}
+
+TEST_F(Drawing2d, DeeplyNestedBlocksDoNotExhaustTheStack)
+{
+    constexpr int depth = 100000;
+    place([](DxfWriter& w) { w(0, "INSERT")(2, "B0"); },
+          [](DxfWriter& w) {
+              for (int i = 0; i < depth; ++i)
+                  w(0, "BLOCK")(2, "B" + std::to_string(i))(0, "INSERT")(2, "B" + std::to_string(i + 1))(10, "1")(
+                      0, "ENDBLK");
+              w(0, "BLOCK")(2, "B" + std::to_string(depth))(0, "LINE")(11, "1")(0, "ENDBLK");
+          });
+    ASSERT_EQ(elements().size(), 1u);
+    EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{depth, 0}));
+}
+
+// The counts that place_2d_entity answers, and the invalid kind that stops
+// the blocks around it: built by hand, since the reader makes neither lone
+// vertices nor unknown kinds.
+TEST_F(Drawing2d, InvalidItemAbandonsItsBlocksButNotTheDrawing)
+{
+    auto line_at = [](double x) {
+        auto line = SimpleDxf::makeEntity<SimpleDxf::Line>();
+        line->x1 = x;
+        line->x2 = x + 1;
+        return SimpleDxf::EntityPtr(line.release());
+    };
+    auto invalid = SimpleDxf::makeEntity<SimpleDxf::Point>();
+    invalid->type = 9;
+    auto reference_to = [](const SimpleDxf::Block& block) {
+        auto reference = SimpleDxf::makeEntity<SimpleDxf::Insert>();
+        reference->block = &block;
+        return SimpleDxf::EntityPtr(reference.release());
+    };
+
+    SimpleDxf::Block inner;
+    inner.entities.push_back(line_at(10));
+    inner.entities.push_back(SimpleDxf::EntityPtr(invalid.release()));
+    inner.entities.push_back(line_at(11));
+    SimpleDxf::Block outer;
+    outer.entities.push_back(line_at(20));
+    outer.entities.push_back(reference_to(inner));
+    outer.entities.push_back(line_at(21));
+    const SimpleDxf::Block empty;
+    SimpleDxf::Block lines;
+    lines.entities.push_back(line_at(30));
+    lines.entities.push_back(reference_to(empty));
+    lines.entities.push_back(line_at(31));
+
+    std::vector<std::int32_t> answers;
+    in_command([&] {
+        const SimpleDxf::Xyz origin{};
+        answers.push_back(place_2d_entity(*reference_to(outer), given_layer, origin));
+        answers.push_back(place_2d_entity(*reference_to(lines), given_layer, origin));
+        answers.push_back(place_2d_entity(*reference_to(empty), given_layer, origin));
+        answers.push_back(place_2d_entity(*SimpleDxf::makeEntity<SimpleDxf::Vertex>(), given_layer, origin));
+        answers.push_back(place_2d_entity(*line_at(40), given_layer, origin));
+    });
+    EXPECT_EQ(answers, (std::vector<std::int32_t>{-1, 2, 0, 0, 1}));
+    std::vector<double> begins;
+    for (const element_made& e : elements()) begins.push_back(e.record.line.begin.x);
+    EXPECT_EQ(begins, (std::vector<double>{20, 10, 30, 31, 40}));
+    EXPECT_EQ(reports(), (std::vector<std::string>{"invalid 2D item"}));
+}
+
+// ---- drawings that cannot be placed on ----
+
+TEST_F(Drawing2d, CountedPolylineEndsThePlacingAtItself)
+{
+    place([](DxfWriter& w) {
+        w(0, "LINE")(11, "1");
+        w(0, "POLYLINE")(71, "2")(0, "VERTEX")(0, "VERTEX")(0, "SEQEND");
+        w(0, "LINE")(11, "2");
+    });
+    ASSERT_EQ(elements().size(), 1u);
+    EXPECT_EQ(elements()[0].record.line.end.x, 1.0);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"MVertices in 2D object."}));
+}
+
+TEST_F(Drawing2d, ReferenceWithoutBlockEndsThePlacingAtItself)
+{
+    SimpleDxf::Reader reader;
+    auto line = SimpleDxf::makeEntity<SimpleDxf::Line>();
+    line->x2 = 1;
+    reader.entities.push_back(SimpleDxf::EntityPtr(line.release()));
+    reader.entities.push_back(SimpleDxf::EntityPtr(SimpleDxf::makeEntity<SimpleDxf::Insert>().release()));
+    auto after = SimpleDxf::makeEntity<SimpleDxf::Circle>();
+    reader.entities.push_back(SimpleDxf::EntityPtr(after.release()));
+
+    host_error answer = APIERR_GENERAL;
+    in_command([&] { answer = place_2d_entities(reader, given_layer); });
+    EXPECT_EQ(answer, NoError);
+    ASSERT_EQ(elements().size(), 1u);
+    EXPECT_EQ(elements()[0].record.header.type_id, host_element_type::Line);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"No block in insert command"}));
+}
+
+struct UnreadCase {
+    const char* name;
+    std::function<void(DxfWriter&)> blocks;
+    std::function<void(DxfWriter&)> entities;
+    const char* report;
+};
+
+class UnreadDrawings : public Drawing2d, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadDrawings, PlaceNothingAndRunNoCommand)
+{
+    place(GetParam().entities, GetParam().blocks);
+    EXPECT_TRUE(elements().empty());
+    EXPECT_TRUE(fake_host::made().commands.empty());
+    EXPECT_TRUE(fake_host::made().layers_created.empty());
+    EXPECT_EQ(reports(), (std::vector<std::string>{GetParam().report}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing2d, UnreadDrawings, ::testing::Values(
+    UnreadCase{"UnknownBlock", nullptr,
+               [](DxfWriter& w) { w(0, "LINE")(8, "walls")(11, "1")(0, "INSERT")(2, "missing"); },
+               "The 2D drawing could not be read: unknown reference"},
+    UnreadCase{"CircularBlocks",
+               [](DxfWriter& w) {
+                   w(0, "BLOCK")(2, "A")(0, "INSERT")(2, "B")(0, "ENDBLK");
+                   w(0, "BLOCK")(2, "B")(0, "INSERT")(2, "A")(0, "ENDBLK");
+               },
+               [](DxfWriter& w) { w(0, "LINE")(11, "1")(0, "INSERT")(2, "A"); },
+               "The 2D drawing could not be read: Circular references!"},
+    UnreadCase{"CutShort", nullptr, [](DxfWriter& w) { w(0, "LINE")(11, "1")(0, "POLYLINE")(0, "VERTEX"); },
+               "The 2D drawing could not be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Drawing2d, MissingFilePlacesNothingQuietly)
+{
+    place_2d_drawing(QF::Location(QZ::UniString((folder_ / "none.dxf").string().c_str(), CC_UTF8)), given_layer);
+    EXPECT_TRUE(fake_host::made().commands.empty());
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Drawing2d, ReaderOutOfMemoryLeavesNothingLive)
+{
+    // Fails each memory request in turn, from the reader's first to past the
+    // last one a small drawing needs.
+    DxfWriter w;
+    w.section("ENTITIES")(0, "TEXT")(8, "t")(1, "ab")(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "1").endsec().eof();
+    const QF::Location file = write(w.text());
+    bool placed = false;
+    for (std::size_t n = 1; !placed; ++n) {
+        SCOPED_TRACE(n);
+        fake_host::made() = fake_host::project{};
+        QF::Location copy = file;   // the argument is the caller's copy
+        const std::size_t start = sim::memory::counts().requests;
+        sim::memory::fail_nth_request(n);
+        place_2d_drawing(std::move(copy), given_layer);
+        placed = sim::memory::counts().requests - start < n;   // the failure was not reached
+        sim::memory::fail_nth_request(0);
+        EXPECT_LE(elements().size(), 2u);
+        ASSERT_LT(n, 10000u);
+    }
+    EXPECT_EQ(elements().size(), 2u);
+}
+
+// ---- the host's refusals ----
+
+TEST_F(Drawing2d, RefusedElementIsReportedAndTheWalkGoesOn)
+{
+    fake_host::fail_slot(host_slot::element_create, 1, APIERR_BADPOLY);
+    place([](DxfWriter& w) {
+        w(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "SEQEND");
+        w(0, "LINE")(11, "1");
+    });
+    const std::string code = std::to_string(static_cast<int>(APIERR_BADPOLY));
+    EXPECT_EQ(reports(), (std::vector<std::string>{"Error while placing QUORVIK geometries: " + code,
+                                                   "Error while placing QUORVIK geometries: " + code}));
+    EXPECT_EQ(fake_host::made().memo_disposals, 2);
+}
+
+TEST_F(Drawing2d, ElementWithoutHandleMemoryIsSkippedQuietly)
+{
+    // The polyline's point list, its part list, then the text's handle.
+    for (std::size_t n : {1u, 2u, 4u}) {
+        SCOPED_TRACE(n);
+        fake_host::made() = fake_host::project{};
+        sim::memory::fail_nth_handle(n);
+        place([](DxfWriter& w) {
+            polyline(w, 0, square);
+            w(0, "TEXT")(1, "ab");
+            w(0, "LINE")(11, "1");
+        });
+        sim::memory::fail_nth_handle(0);
+        std::vector<std::int32_t> kinds;
+        for (const element_made& e : elements()) kinds.push_back(e.record.header.type_id);
+        const std::vector<std::int32_t> expected = n == 4u
+            ? std::vector<std::int32_t>{host_element_type::Polyline, host_element_type::Line}
+            : std::vector<std::int32_t>{host_element_type::Text, host_element_type::Line};
+        EXPECT_EQ(kinds, expected);
+        EXPECT_TRUE(reports().empty());
+        EXPECT_EQ(fake_host::made().memo_disposals, 3);
+    }
+}
+
+} // namespace

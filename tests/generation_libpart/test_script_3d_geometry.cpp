@@ -1,0 +1,259 @@
+// The geometry of the 3D script: bodies, vertices, edges and their settling,
+// normals, triangles, and the count lines.
+#include "libpart_fixture.hpp"
+
+#include <algorithm>
+
+using namespace libpart_test;
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+const lines fixed_body_lines = {
+    "TEVE 0,0,0,0,0!#1", "TEVE 1,0,0,0,0!#2", "TEVE 0,1,0,0,0!#3", "TEVE 0,0,1,0,0!#4", "COOR 1024,-1,-2,-3,-4", "base",
+};
+
+// The bodies of the script, each from its "material" line to "BODY -1".
+std::vector<lines> bodies(const lines& script)
+{
+    std::vector<lines> found;
+    bool inside = false;
+    for (const std::string& line : script) {
+        if (line.rfind("material ", 0) == 0) {
+            found.emplace_back();
+            inside = true;
+        }
+        if (inside) found.back().push_back(line);
+        if (line == "BODY -1") inside = false;
+    }
+    return found;
+}
+
+// The lines of a body after its material line and fixed lines, without "BODY -1".
+lines geometry(const lines& body)
+{
+    if (body.size() < 8) return {};
+    return lines(body.begin() + 7, body.end() - 1);
+}
+
+lines starting(const lines& body, const std::string& prefix)
+{
+    lines picked;
+    for (const std::string& line : body)
+        if (line.rfind(prefix, 0) == 0) picked.push_back(line);
+    return picked;
+}
+
+model single_material(const mesh& m)
+{
+    model result;
+    result.materials = {{.name = "M"}};
+    result.meshes = {m};
+    return result;
+}
+
+mesh triangles(std::vector<vertex_3ds> vertices, std::vector<std::array<std::uint16_t, 3>> faces)
+{
+    mesh m;
+    m.vertices = std::move(vertices);
+    for (const auto& f : faces) m.faces.push_back({f[0], f[1], f[2], 0, 0});
+    return m;
+}
+
+class Script3dGeometry : public LibpartTest {};
+
+TEST_F(Script3dGeometry, ASquareOfTwoTrianglesLineByLine)
+{
+    const lines script =
+        script_3d(single_material(triangles({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}})));
+    const auto found = bodies(script);
+    ASSERT_EQ(found.size(), 2u);
+
+    lines leading = {"material M_"};
+    leading.insert(leading.end(), fixed_body_lines.begin(), fixed_body_lines.end());
+    leading.push_back("BODY -1");
+    EXPECT_EQ(found[0], leading);
+
+    lines body = {"material uMat[1]"};
+    body.insert(body.end(), fixed_body_lines.begin(), fixed_body_lines.end());
+    const lines rest = {
+        "VERT 0.000000,0.000000,0.000000",
+        "VERT 1.000000,0.000000,0.000000",
+        "VERT 1.000000,1.000000,0.000000",
+        "VERT 0.000000,1.000000,0.000000",
+        "EDGE 1,2,-1,-1,0",
+        "EDGE 2,3,-1,-1,0",
+        "EDGE 1,3,-1,-1,2",   // the shared diagonal, flat: soft
+        "EDGE 3,4,-1,-1,0",
+        "EDGE 1,4,-1,-1,0",
+        "VECT 0.000000,-0.000000,1.000000",   // a negative zero keeps its sign
+        "VECT 0.000000,0.000000,1.000000",
+        "PGON 3,1,0,1,2,-3",
+        "PGON 3,2,0,3,4,-5",
+        "BODY -1",
+    };
+    body.insert(body.end(), rest.begin(), rest.end());
+    EXPECT_EQ(found[1], body);
+
+    // The count line ends the section, which is closed.
+    EXPECT_EQ(script.back(), "!! there were 0 invalid faces");
+    EXPECT_EQ(std::count(script.begin(), script.end(), "!! there were 0 duplicated faces"), 0);
+    EXPECT_TRUE(fake_host::host().libpart_sections.at(0).ended);
+}
+
+TEST_F(Script3dGeometry, AClosedCubeHasSoftDiagonalsAndHardEdges)
+{
+    const lines script = script_3d(single_material(cube_mesh()));
+    const auto found = bodies(script);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(geometry(found[0]), lines{});
+    const lines body = geometry(found[1]);
+    EXPECT_EQ(starting(body, "VERT ").size(), 8u);
+    const lines edges = starting(body, "EDGE ");
+    ASSERT_EQ(edges.size(), 18u);
+    EXPECT_EQ(std::count_if(edges.begin(), edges.end(), [](const std::string& e) { return e.ends_with(",2"); }), 6);
+    EXPECT_EQ(std::count_if(edges.begin(), edges.end(), [](const std::string& e) { return e.ends_with(",0"); }), 12);
+    EXPECT_EQ(starting(body, "VECT ").size(), 12u);
+    EXPECT_EQ(starting(body, "PGON ").size(), 12u);
+    EXPECT_EQ(starting(body, "TEVE ").size(), 0u);
+}
+
+TEST_F(Script3dGeometry, SharedEdgesAreSettled)
+{
+    const struct {
+        const char* title;
+        mesh shape;
+        lines edges;
+        lines triangles;
+    } cases[] = {
+        {"two triangles run a side the same way",
+         triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 1, 3}}),
+         {"EDGE 1,2,-1,-1,0", "EDGE 2,3,-1,-1,0", "EDGE 1,3,-1,-1,0", "EDGE 1,2,-1,-1,0", "EDGE 2,4,-1,-1,0",
+          "EDGE 1,4,-1,-1,0"},
+         // the earlier triangle names the second record of the side
+         {"PGON 3,1,0,4,2,-3", "PGON 3,2,0,1,5,-6"}},
+        {"three triangles at one side",
+         triangles({{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {0.5f, 1, 0.2f}, {0.5f, -1, 0.5f}},
+                   {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}),
+         {"EDGE 1,2,-1,-1,2", "EDGE 2,3,-1,-1,0", "EDGE 1,3,-1,-1,0", "EDGE 1,4,-1,-1,0", "EDGE 2,4,-1,-1,0",
+          "EDGE 1,2,-1,-1,0", "EDGE 2,5,-1,-1,0", "EDGE 1,5,-1,-1,0"},
+         // the opposite triangle pairs with the one whose normal is closer to its own
+         {"PGON 3,1,0,6,2,-3", "PGON 3,2,0,-1,4,-5", "PGON 3,3,0,1,7,-8"}},
+        {"vertices at one position with different indices do not join",
+         triangles({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {3, 2, 4}}),
+         {"EDGE 1,2,-1,-1,0", "EDGE 2,3,-1,-1,0", "EDGE 1,3,-1,-1,0", "EDGE 3,4,-1,-1,0", "EDGE 3,5,-1,-1,0",
+          "EDGE 4,5,-1,-1,0"},
+         {"PGON 3,1,0,1,2,-3", "PGON 3,2,0,-4,5,-6"}},
+        {"an edge names its smaller vertex index first, whatever its number",
+         triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{2, 1, 0}}),
+         {"EDGE 2,1,-1,-1,0", "EDGE 3,2,-1,-1,0", "EDGE 3,1,-1,-1,0"},
+         {"PGON 3,1,0,-1,-2,3"}},
+    };
+    for (const auto& c : cases) {
+        reset_host();
+        const auto found = bodies(script_3d(single_material(c.shape)));
+        ASSERT_EQ(found.size(), 2u) << c.title;
+        EXPECT_EQ(starting(found[1], "EDGE "), c.edges) << c.title;
+        EXPECT_EQ(starting(found[1], "PGON "), c.triangles) << c.title;
+    }
+}
+
+TEST_F(Script3dGeometry, ADoubleSidedSquarePairsFacesThatAgree)
+{
+    const auto found = bodies(script_3d(single_material(triangles(
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}}))));
+    ASSERT_EQ(found.size(), 2u);
+    const lines edges = starting(found[1], "EDGE ");
+    const lines diagonal = {"EDGE 1,3,-1,-1,2", "EDGE 1,3,-1,-1,2"};
+    lines seen;
+    for (const std::string& e : edges)
+        if (e.rfind("EDGE 1,3,", 0) == 0) seen.push_back(e);
+    EXPECT_EQ(seen, diagonal);
+    EXPECT_EQ(edges.size(), 6u);
+}
+
+TEST_F(Script3dGeometry, VerticesAreWrittenPerBodyAndWithTextureCoordinatesWhenTheMeshHasThem)
+{
+    model m;
+    m.materials = {{.name = "A"}, {.name = "B"}};
+    mesh shape = triangles({{0.5f, 0.25f, 2}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    shape.faces[1].material = 1;
+    shape.tex_coords = {{0.1f, 0.9f}, {1, 0}, {1, 1}, {0, 1}};
+    m.meshes = {shape};
+    const auto found = bodies(script_3d(m));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1][0], "material uMat[1]");
+    EXPECT_EQ(found[2][0], "material uMat[2]");
+    const lines first = {"TEVE 0.500000,0.250000,2.000000,0.100000,0.900000",
+                         "TEVE 1.000000,0.000000,0.000000,1.000000,0.000000",
+                         "TEVE 1.000000,1.000000,0.000000,1.000000,1.000000"};
+    const lines second = {"TEVE 0.500000,0.250000,2.000000,0.100000,0.900000",
+                          "TEVE 1.000000,1.000000,0.000000,1.000000,1.000000",
+                          "TEVE 0.000000,1.000000,0.000000,0.000000,1.000000"};
+    const lines body1 = geometry(found[1]);
+    const lines body2 = geometry(found[2]);
+    ASSERT_GE(body1.size(), 3u);
+    ASSERT_GE(body2.size(), 3u);
+    EXPECT_EQ(lines(body1.begin(), body1.begin() + 3), first);
+    EXPECT_EQ(lines(body2.begin(), body2.begin() + 3), second);
+    EXPECT_EQ(starting(body1, "VERT ").size(), 0u);
+    // Each body numbers its vertices from 1.
+    EXPECT_EQ(starting(found[2], "PGON "), lines{"PGON 3,1,0,1,2,-3"});
+}
+
+TEST_F(Script3dGeometry, AModelWithoutMaterialsWritesOnlyLeadingBodies)
+{
+    model m;
+    m.meshes = {cube_mesh(), cube_mesh()};
+    const auto found = bodies(script_3d(m));
+    ASSERT_EQ(found.size(), 2u);
+    for (const lines& body : found) {
+        EXPECT_EQ(body.front(), "material M_");
+        EXPECT_EQ(geometry(body), lines{});
+    }
+}
+
+TEST_F(Script3dGeometry, InvalidFacesAreLeftOutAndCounted)
+{
+    const struct {
+        const char* title;
+        std::array<std::uint16_t, 3> face;
+        int invalid;
+    } cases[] = {
+        {"a valid triangle", {0, 1, 2}, 0},
+        {"two corners closer than 1e-9", {0, 3, 2}, 1},
+        {"a repeated corner index", {0, 0, 1}, 1},
+        {"corners on one line", {0, 1, 4}, 1},
+        {"a corner index past the vertices", {0, 1, 9}, 1},
+    };
+    for (const auto& c : cases) {
+        reset_host();
+        mesh shape = triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e-10f, 1e-10f, 0}, {2, 0, 0}}, {c.face});
+        const lines script = script_3d(single_material(shape));
+        const auto found = bodies(script);
+        ASSERT_EQ(found.size(), 2u) << c.title;
+        EXPECT_EQ(starting(found[1], "PGON ").size(), c.invalid == 0 ? 1u : 0u) << c.title;
+        EXPECT_EQ(script.back(), "!! there were " + std::to_string(c.invalid) + " invalid faces") << c.title;
+    }
+}
+
+TEST_F(Script3dGeometry, RepeatedTrianglesAreKeptUnlessDuplicateRemovalIsOn)
+{
+    // The same three indices in another order and winding, and one invalid face.
+    const mesh shape = triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 0, 1}});
+
+    const lines kept = script_3d(single_material(shape));
+    EXPECT_EQ(starting(bodies(kept).at(1), "PGON ").size(), 3u);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "!! there were 0 duplicated faces"), 0);
+    EXPECT_EQ(kept.back(), "!! there were 1 invalid faces");
+
+    host_table::set(fake_host::reset_table());
+    const lines removed = script_3d(single_material(shape), nullptr, true);
+    EXPECT_EQ(starting(bodies(removed).at(1), "PGON "), lines{"PGON 3,1,0,1,2,-3"});
+    ASSERT_GE(removed.size(), 2u);
+    EXPECT_EQ(removed[removed.size() - 2], "!! there were 2 duplicated faces");
+    EXPECT_EQ(removed.back(), "!! there were 1 invalid faces");
+}
+
+} // namespace
