@@ -72,22 +72,22 @@ struct terrain_models {
     model_3ds water;
 };
 
-enum class read_result { read, unreadable, rejected };
-
-// Reads one model file into `model`, reporting a failure.
-read_result read_model(const QF::Location& location, byte_vector& bytes, model_3ds& model, host_error& error)
+// Reads one model file into `model`, reporting a failure. False ends the
+// build with `error`: the file reading's code for a file that cannot be read,
+// 0 for bytes that the 3DS reader rejects.
+bool read_model(const QF::Location& location, byte_vector& bytes, model_3ds& model, host_error& error)
 {
     bytes.clear();
     error = read_file_bytes(bytes, location);
     if (error != NoError) {
         report_file("Error: 3DS File (%s) not found!", location);
-        return read_result::unreadable;
+        return false;
     }
     if (!read_3ds_model(model, bytes)) {
         report_file("Error while parsing 3DS File (%s)!", location);
-        return read_result::rejected;
+        return false;
     }
-    return read_result::read;
+    return true;
 }
 
 // Calls edge(a, b) for the edges a->b, b->c, c->a of every face whose
@@ -397,13 +397,10 @@ host_error build_terrain(const terrain_mesh_builder& builder, const terrain_job&
 
     terrain_models models;
     byte_vector bytes;
-    const auto read = [&](const QF::Location& location, model_3ds& model, host_error& error) {
-        return read_model(location, bytes, model, error) == read_result::read;
-    };
     host_error error = NoError;
-    if (!read(terrain_location, models.terrain, error)) return error;
-    if (road_taken && !read(*job.road, models.road, error)) return error;
-    if (water_taken && !read(*job.water, models.water, error)) return error;
+    if (!read_model(terrain_location, bytes, models.terrain, error)) return error;
+    if (road_taken && !read_model(*job.road, bytes, models.road, error)) return error;
+    if (water_taken && !read_model(*job.water, bytes, models.water, error)) return error;
     bytes = byte_vector();
 
     work.insert_model_vertices(models);
