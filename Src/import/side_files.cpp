@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <vector>
+
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -72,17 +75,21 @@ void report_area_failure(const QF::Location& location, std::string_view reason)
     report_message(text);
 }
 
+// The JSON reader's values live in host memory like every other allocation.
+using host_json = nlohmann::basic_json<std::map, std::vector, QZ::HostString, bool, std::int64_t, std::uint64_t,
+                                       double, QZ::HostAllocator>;
+
 // Why a parsed document is not an outline, or empty when it is one.
-QZ::HostString outline_from(const nlohmann::json& root, QZ::Array<API_Coord>& outline)
+QZ::HostString outline_from(const host_json& root, QZ::Array<API_Coord>& outline)
 {
     if (!root.is_object() || !root.contains("coordinates")) return "it has no \"coordinates\"";
-    const nlohmann::json& coordinates = root["coordinates"];
+    const host_json& coordinates = root["coordinates"];
     if (!coordinates.is_array()) return "its \"coordinates\" are not a list";
     if (coordinates.empty()) return {};
-    const nlohmann::json& ring = coordinates[0];
+    const host_json& ring = coordinates[0];
     if (!ring.is_array()) return "the first element of its \"coordinates\" is not a list of points";
     std::size_t number = 0;
-    for (const nlohmann::json& point : ring) {
+    for (const host_json& point : ring) {
         ++number;
         if (!point.is_array() || point.size() < 2 || !point[0].is_number() || !point[1].is_number()) {
             QZ::HostString why("point ");
@@ -155,17 +162,17 @@ bool read_area_polygon(QF::Location location, QZ::Array<API_Coord>& outline)
     }
     const std::string_view text = up_to_nul(buffer);
     try {
-        const nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, false);
+        const host_json root = host_json::parse(text.begin(), text.end(), nullptr, true, false);
         const QZ::HostString why = outline_from(root, outline);
         if (why.empty()) return true;
         outline.Clear();
         report_area_failure(location, why);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const host_json::parse_error& error) {
         QZ::HostString why("it is not a JSON document (the error lies at byte ");
         append_number(why, error.byte);
         why += ')';
         report_area_failure(location, why);
-    } catch (const nlohmann::json::exception&) {
+    } catch (const host_json::exception&) {
         report_area_failure(location, "its content cannot be taken as an outline");
     }
     outline.Clear();

@@ -1,6 +1,7 @@
 // The chunk-name table: a constant list, copied into host memory at load.
 #include "readers/3ds/chunk_names_3ds.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -615,6 +616,17 @@ constexpr std::array<chunk_name_entry, 591> chunk_names = {{
     {0xFFFF, "CHUNK_DUMMY "},
 }};
 
+constexpr bool strictly_ascending(const std::array<chunk_name_entry, 591>& entries)
+{
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i - 1].id >= entries[i].id) return false;
+    }
+    return true;
+}
+// The lookup's binary search relies on it: with ascending, unique ids the
+// entry it finds is the first of its id.
+static_assert(strictly_ascending(chunk_names));
+
 // The table exists from the plug-in's load to its unload. A function-local
 // static, so that it is made on first use and outlives the module's unload work.
 QZ::HostVector<chunk_name_entry>& table_entries()
@@ -643,11 +655,16 @@ std::span<const chunk_name_entry> chunk_name_table() noexcept
     return table_entries();
 }
 
+std::string_view chunk_name_view(std::uint16_t id) noexcept
+{
+    const std::span<const chunk_name_entry> entries = table_entries();
+    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+        [](const chunk_name_entry& entry, std::uint16_t wanted) { return entry.id < wanted; });
+    if (found == entries.end() || found->id != id) return unknown_chunk_name;
+    return found->name;
+}
+
 QZ::HostString chunk_name(const chunk_header_3ds& header)
 {
-    // A linear scan from the first entry on every call: the first equal id wins.
-    for (const chunk_name_entry& entry : table_entries()) {
-        if (entry.id == header.id) return QZ::HostString(entry.name);
-    }
-    return QZ::HostString(unknown_chunk_name);
+    return QZ::HostString(chunk_name_view(header.id));
 }

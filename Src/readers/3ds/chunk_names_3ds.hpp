@@ -26,6 +26,10 @@ void free_chunk_name_table() noexcept;
 // The entries of the built table, in table order (empty when not built).
 std::span<const chunk_name_entry> chunk_name_table() noexcept;
 
+// The name of `id`: the table entry with that id, or "***UNKNOWN***", as a
+// view of constant text (no allocation).
+std::string_view chunk_name_view(std::uint16_t id) noexcept;
+
 // The name of the header's id as a new text: the first table entry with that
 // id, or "***UNKNOWN***".
 QZ::HostString chunk_name(const chunk_header_3ds& header);

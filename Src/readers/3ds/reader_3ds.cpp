@@ -76,86 +76,109 @@ void grow_for(QZ::HostVector<T>& list, std::size_t count)
     if (wanted > list.capacity()) list.reserve(std::max(wanted, 2 * list.capacity()));
 }
 
+// The records of a list chunk as the file holds them: `count` records of
+// `Stride` bytes each, little-endian.
+template <std::uint32_t Stride>
+struct record_block {
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t count = 0;
+
+    std::uint8_t* operator[](std::uint32_t i) const noexcept { return bytes + i * Stride; }
+};
+
+// No destination of its own for a list's bytes: its blocks are fetched into
+// the reader's small buffer.
+constexpr auto into_buffer = [](std::uint32_t) -> std::uint8_t* { return nullptr; };
+
 // Reads the u16 count at `offset` and the records of `Stride` bytes that
-// follow it. The first records go to trace(bytes); then every record goes in
-// order to take(bytes, whole), which answers false to break off. `whole` tells
-// whether the buffer holds all the records: only then is `grow(count)`
-// called, once, and only then need the records be kept, for a list cut short
-// breaks the read off after its last record present (whose trace line is
-// written all the same). So a false count allocates nothing.
-template <std::uint32_t Stride, class Grow, class Trace, class Take>
-bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t& count, Grow grow, Trace trace, Take take)
+// follow it, block by block. land(n) gives where the bytes of the next n
+// records go (nullptr: a small buffer of the reader's). The first records go
+// to trace(bytes); every block then goes to take(block), which answers false
+// to break off. When the buffer cannot hold all the records, only those
+// present are fetched into the small buffer and traced, and the read breaks
+// off: nothing is landed or taken, nothing allocated. Otherwise grow(count)
+// is called once before the first block.
+template <std::uint32_t Stride, class Grow, class Land, class Trace, class Take>
+bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t& count, Grow grow, Land land,
+    Trace trace, Take take)
 {
     if (!read_u16_at(ctx, offset, count)) return false;
     const std::uint64_t remaining = ctx.size - (offset + 2);
     const std::uint32_t present = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, remaining / Stride));
     const bool whole = present == count;
     if (whole) grow(count);
-    // The records are fetched in blocks: readU16At has left the position on
-    // the first record, and readBytes goes on from there.
+    const std::uint32_t wanted = whole ? present : std::min(present, traced_per_list);
+    // readU16At has left the position on the first record; readBytes goes on
+    // from there.
     constexpr std::uint32_t per_block = 4096 / Stride;
-    std::array<std::uint8_t, per_block * Stride> block;
-    for (std::uint32_t done = 0; done < present;) {
-        const std::uint32_t n = std::min(present - done, per_block);
-        if (!ctx.source.readBytes(std::span<std::uint8_t>(block.data(), n * Stride))) return false;
-        for (std::uint32_t i = 0; i < n && done + i < traced_per_list; ++i) trace(block.data() + i * Stride);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (!take(block.data() + i * Stride, whole)) return false;
-        }
+    std::array<std::uint8_t, per_block * Stride> buffer;
+    for (std::uint32_t done = 0; done < wanted;) {
+        const std::uint32_t n = std::min(wanted - done, per_block);
+        std::uint8_t* const landed = whole ? land(n) : nullptr;
+        const record_block<Stride> block{landed != nullptr ? landed : buffer.data(), n};
+        if (!ctx.source.readBytes(std::span<std::uint8_t>(block.bytes, n * Stride))) return false;
+        for (std::uint32_t i = 0; i < n && done + i < traced_per_list; ++i) trace(block[i]);
+        if (whole && !take(block)) return false;
         done += n;
     }
     return whole;
 }
 
-// Raw little-endian f32 bytes, read over a record whose fields are all f32,
-// made into its values on a machine of the other byte order.
-template <class T>
-void f32_fields_from_little_endian(T& record) noexcept
+// Appends the records of a list chunk at `offset` to `list`, each built whole
+// from its bytes by decode(bytes) and traced while among the first.
+template <std::uint32_t Stride, auto decode, class T>
+bool read_record_list(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>& list, std::uint16_t& count,
+    void (trace_3ds::*trace_line)(const T&))
 {
-    if constexpr (std::endian::native != std::endian::little) {
-        auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
-        for (std::size_t i = 0; i < sizeof(T); i += 4) {
-            std::swap(bytes[i], bytes[i + 3]);
-            std::swap(bytes[i + 1], bytes[i + 2]);
-        }
-    }
+    return read_counted_records<Stride>(ctx, offset, count,
+        [&](std::size_t n) { grow_for(list, n); }, into_buffer,
+        [&](const std::uint8_t* bytes) { (ctx.trace.*trace_line)(decode(bytes)); },
+        [&](const record_block<Stride>& block) {
+            for (std::uint32_t i = 0; i < block.count; ++i) list.push_back(decode(block[i]));
+            return true;
+        });
 }
 
-// Reads the u16 count at `offset` and the records after it into `list`, for
-// records made of f32 fields only, whose layout in the file is their layout in
-// memory (vertices, texture coordinates): the bytes go straight into the list,
-// grown once to the count. The first records get their trace lines. A list
-// that the buffer cannot hold whole has its records present traced, is not
-// kept, and breaks the read off.
-template <class T>
-bool read_f32_records(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>& list, void (trace_3ds::*trace_line)(const T&))
+// The same for records made of f32 fields only (vertices, texture
+// coordinates), whose layout in the file is their layout in memory: the
+// bytes of each block land straight in the list, grown by the block, so that
+// the zeroed block is still in cache when the bytes overwrite it.
+template <class T, auto decode>
+bool read_f32_record_list(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>& list,
+    void (trace_3ds::*trace_line)(const T&))
 {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0 && alignof(T) == alignof(float));
     std::uint16_t count = 0;
-    if (!read_u16_at(ctx, offset, count)) return false;
-    const std::uint64_t present = std::min<std::uint64_t>(count, (ctx.size - (offset + 2)) / sizeof(T));
-    // readU16At has left the position on the first record; readBytes goes on
-    // from there.
-    if (present < count) {
-        for (std::uint64_t i = 0; i < std::min<std::uint64_t>(present, traced_per_list); ++i) {
-            T record{};
-            if (!ctx.source.readBytes(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(&record), sizeof(T)))) break;
-            f32_fields_from_little_endian(record);
-            (ctx.trace.*trace_line)(record);
-        }
-        return false;
-    }
-    grow_for(list, count);
-    const std::size_t first = list.size();
-    list.resize(first + count);
-    const std::span<std::uint8_t> storage(reinterpret_cast<std::uint8_t*>(list.data() + first), count * sizeof(T));
-    if (!ctx.source.readBytes(storage)) {
-        list.resize(first);
-        return false;
-    }
-    for (std::size_t i = first; i < list.size(); ++i) f32_fields_from_little_endian(list[i]);
-    for (std::size_t i = 0; i < std::min<std::size_t>(count, traced_per_list); ++i) (ctx.trace.*trace_line)(list[first + i]);
-    return true;
+    return read_counted_records<sizeof(T)>(ctx, offset, count,
+        [&](std::size_t n) { grow_for(list, n); },
+        [&](std::uint32_t n) {
+            list.resize(list.size() + n);
+            return reinterpret_cast<std::uint8_t*>(list.data() + (list.size() - n));
+        },
+        [&](const std::uint8_t* bytes) { (ctx.trace.*trace_line)(decode(bytes)); },
+        [&](const record_block<sizeof(T)>& block) {
+            if constexpr (std::endian::native != std::endian::little) {
+                T* const records = reinterpret_cast<T*>(block.bytes);
+                for (std::uint32_t i = 0; i < block.count; ++i) records[i] = decode(block[i]);
+            }
+            return true;
+        });
+}
+
+vertex_3ds vertex_from(const std::uint8_t* bytes) noexcept
+{
+    return vertex_3ds{load_f32_le(bytes), load_f32_le(bytes + 4), load_f32_le(bytes + 8)};
+}
+
+tex_coord_3ds tex_coord_from(const std::uint8_t* bytes) noexcept
+{
+    return tex_coord_3ds{load_f32_le(bytes), load_f32_le(bytes + 4)};
+}
+
+// A face as stored: a, b, c and flags; material 0 until a group names it.
+face_3ds face_from(const std::uint8_t* bytes) noexcept
+{
+    return face_3ds{load_u16_le(bytes), load_u16_le(bytes + 2), load_u16_le(bytes + 4), load_u16_le(bytes + 6), 0};
 }
 
 bool read_chunk_header(read_context& ctx, std::uint32_t offset, chunk_header_3ds& header)
@@ -349,12 +372,12 @@ bool read_mat_entry(read_context& ctx, const chunk_header_3ds& header)
 
 bool read_point_array(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
-    return read_f32_records(ctx, header.data_start, mesh.vertices, &trace_3ds::vertex);
+    return read_f32_record_list<vertex_3ds, vertex_from>(ctx, header.data_start, mesh.vertices, &trace_3ds::vertex);
 }
 
 bool read_tex_verts(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
-    return read_f32_records(ctx, header.data_start, mesh.tex_coords, &trace_3ds::tex_coord);
+    return read_f32_record_list<tex_coord_3ds, tex_coord_from>(ctx, header.data_start, mesh.tex_coords, &trace_3ds::tex_coord);
 }
 
 // The group's material is looked up among the materials read so far, so
@@ -371,36 +394,23 @@ bool read_mesh_material_group(read_context& ctx, const chunk_header_3ds& header,
     const auto material = static_cast<std::uint16_t>(found->second);
     std::uint16_t count = 0;
     return read_counted_records<2>(ctx, std::uint64_t{header.data_start} + name.size() + 1, count,
-        [](std::size_t) {}, [](const std::uint8_t*) {},
-        [&](const std::uint8_t* bytes, bool) {
-            const std::uint16_t face = load_u16_le(bytes);
-            if (face >= mesh.faces.size()) return false;
-            mesh.faces[face].material = material;
+        [](std::size_t) {}, into_buffer, [](const std::uint8_t*) {},
+        [&](const record_block<2>& block) {
+            face_3ds* const faces = mesh.faces.data();
+            const std::size_t face_count = mesh.faces.size();
+            for (std::uint32_t i = 0; i < block.count; ++i) {
+                const std::uint16_t face = load_u16_le(block[i]);
+                if (face >= face_count) return false;
+                faces[face].material = material;
+            }
             return true;
         });
-}
-
-// A face as stored: a, b, c and flags; material 0 until a group names it.
-face_3ds face_from(const std::uint8_t* bytes) noexcept
-{
-    face_3ds face{};
-    face.a = load_u16_le(bytes);
-    face.b = load_u16_le(bytes + 2);
-    face.c = load_u16_le(bytes + 4);
-    face.flags = load_u16_le(bytes + 6);
-    return face;
 }
 
 bool read_face_array(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
     std::uint16_t count = 0;
-    const bool faces_read = read_counted_records<8>(ctx, header.data_start, count,
-        [&](std::size_t n) { grow_for(mesh.faces, n); },
-        [&](const std::uint8_t* bytes) { ctx.trace.face(face_from(bytes)); },
-        [&](const std::uint8_t* bytes, bool whole) {
-            if (whole) mesh.faces.push_back(face_from(bytes));
-            return true;
-        });
+    const bool faces_read = read_record_list<8, face_from>(ctx, header.data_start, mesh.faces, count, &trace_3ds::face);
     if (!faces_read) return false;
     const std::uint64_t groups = std::uint64_t{header.data_start} + 2 + 8 * std::uint64_t{count};
     return walk_children(ctx, groups, header.end, [&](const chunk_header_3ds& child) {

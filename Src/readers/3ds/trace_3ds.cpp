@@ -33,11 +33,10 @@ void trace_3ds::end_line()
 
 void trace_3ds::chunk_header(const chunk_header_3ds& header)
 {
-    const QZ::HostString name = chunk_name(header);
     text("Chunk ID: ");
     integer(header.id, 16);
     text(" (");
-    text(name);
+    text(chunk_name_view(header.id));
     text(")");
     end_line();
     text("Chunk size: ");

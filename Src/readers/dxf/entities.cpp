@@ -196,6 +196,11 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
     return true;
 }
 
+namespace {
+// Vertices a POLYLINE's uncounted list has room for at its first vertex.
+constexpr std::size_t firstVertexRoom = 8;
+} // namespace
+
 bool Reader::readPolyline(Polyline& polyline)
 {
     if (!readGroup()) return false;
@@ -212,10 +217,12 @@ bool Reader::readPolyline(Polyline& polyline)
                 for (Vertex& vertex : polyline.nVertices)
                     if (!readVertex(vertex)) return false;
             } else {
+                // Room for a few vertices at the first one, so that short
+                // polylines allocate once. A vertex is read in its place: should
+                // the read fail, the polyline is dropped with it.
+                if (polyline.vertices.empty()) polyline.vertices.reserve(firstVertexRoom);
                 while (group.value != "SEQEND") {
-                    Vertex vertex;
-                    if (!readVertex(vertex)) return false;
-                    polyline.vertices.push_back(std::move(vertex));
+                    if (!readVertex(polyline.vertices.emplace_back())) return false;
                 }
             }
         } else {
@@ -262,15 +269,16 @@ bool Reader::readLwPolyline(Polyline& polyline)
                 polyline.vertices.reserve(polyline.vertices.size() +
                                           std::min(static_cast<std::size_t>(count), fit));
             }
-            Vertex vertex;
+            // Each pair is read in its place in the list: should the read
+            // fail, the polyline is dropped with it.
+            Vertex* vertex = nullptr;
             for (std::int64_t turn = 0; turn < 2 * count; ++turn) {
-                if (turn % 2 == 0) vertex = Vertex();
+                if (turn % 2 == 0) vertex = &polyline.vertices.emplace_back();
                 switch (codeNumber(group.code)) {
-                case 10: vertex.x = toReal(group.value); break;
-                case 20: vertex.y = toReal(group.value); break;
+                case 10: vertex->x = toReal(group.value); break;
+                case 20: vertex->y = toReal(group.value); break;
                 default: break;
                 }
-                if (turn % 2 == 1) polyline.vertices.push_back(std::move(vertex));
                 if (!readGroup()) return false;
             }
             break;

@@ -29,7 +29,8 @@ std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& pos
     const std::size_t start = position;
     const std::size_t limit = std::min(data.size(), start + lineLimit);
     std::size_t end = start;
-    while (end < limit && !lineStops[data[end]]) ++end;
+    // Bytes above CR never stop a line; only the rare low bytes need the table.
+    while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
     const std::size_t textEnd = end;
     while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
     std::size_t next = end;

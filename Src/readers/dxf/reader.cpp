@@ -1,6 +1,7 @@
 // Reader::read: copies the input, parses it and resolves its references.
 #include "readers/dxf/reader.hpp"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -20,7 +21,10 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     // Positions are 32-bit offsets; a larger buffer is beyond the reader.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
     try {
-        buffer.assign(bytes.begin(), bytes.end());
+        // Sized first and then copied as a whole: a range assign through the
+        // host allocator would copy byte by byte.
+        buffer.resize(bytes.size());
+        if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());
         if (!parse()) return false;
     } catch (const std::bad_alloc&) {
         return false;   // what was read before stays; nothing is resolved
