@@ -1,6 +1,7 @@
 // The 3DS reader on a large generated model, beside one plain pass over the
 // same bytes: the reader's cost per byte against the floor of touching them.
-#include "../tests/support/chunk_writer_3ds.hpp"
+#include "../tests/support/host_bytes.hpp"
+#include "package/chunk_writer_3ds.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/chunk_names_3ds.hpp"
 #include "readers/3ds/reader_3ds.hpp"
@@ -32,7 +33,7 @@ std::string material_name(int i)
 // groups each.
 QZ::HostVector<std::uint8_t> large_model()
 {
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(0x4D4D).begin(id::mdata);
     for (int m = 0; m < material_count; ++m) {
         w.begin(id::mat_entry).chunk_name(id::mat_name, material_name(m));
@@ -68,7 +69,7 @@ QZ::HostVector<std::uint8_t> large_model()
         w.end().end();
     }
     w.end().end();
-    return std::move(w.bytes);
+    return host_bytes(w.bytes());
 }
 
 const QZ::HostVector<std::uint8_t>& model_bytes()

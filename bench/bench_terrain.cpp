@@ -6,7 +6,7 @@
 // build costs about (vertices + edges) times outline points; the outline
 // grows with n (the border vertices are inserted), making a build of n^2
 // vertices cost about n^3.
-#include "../tests/support/chunk_writer_3ds.hpp"
+#include "package/chunk_writer_3ds.hpp"
 #include "../tests/support/fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
 #include "host_calls.hpp"
@@ -59,7 +59,7 @@ grid_mesh make_grid(int columns, int rows, float x0, float y0, float step, Heigh
 
 void write_model(const std::filesystem::path& path, const grid_mesh& mesh)
 {
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(id::m3d_magic).begin(id::mdata).begin(id::named_object).name("grid").begin(id::tri_object);
     w.begin(id::point_array).u16(static_cast<std::uint16_t>(mesh.xyz.size() / 3));
     for (const float value : mesh.xyz) w.f32(value);
@@ -68,7 +68,7 @@ void write_model(const std::filesystem::path& path, const grid_mesh& mesh)
     for (std::size_t f = 0; f < mesh.faces.size(); f += 3) w.u16(mesh.faces[f]).u16(mesh.faces[f + 1]).u16(mesh.faces[f + 2]).u16(0);
     w.end();
     w.end().end().end().end();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes().data()), std::streamsize(w.size()));
 }
 
 float terrain_height(float x, float y) { return 40.0f + 3.0f * std::sin(x / 7.0f) + 2.0f * std::cos(y / 5.0f); }

@@ -15,7 +15,7 @@ namespace {
 using json = nlohmann::json;
 
 // Terrain, buildings and water, the base map and the side files.
-std::vector<ZipEntry> package() { return map_package::entries({"Terreng.3ds", "Bygning.3ds", "Vann.3ds"}); }
+std::vector<qpkg::PackageEntry> package() { return map_package::entries({"Terreng.3ds", "Bygning.3ds", "Vann.3ds"}); }
 
 // Every category and the base map included by the user's settings.
 const std::string user_settings =
@@ -34,7 +34,7 @@ protected:
         std::filesystem::create_directories(ws() / "Downloads");
         std::filesystem::create_directories(ws() / "Documents" / "Quorvik");
         scratch_.write("ws/Documents/Quorvik/terrainsettings.txt", user_settings);
-        write_zip((ws() / "Downloads" / "Kart.zip").string(), package());
+        qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), package());
     }
 
     std::filesystem::path ws() const { return scratch_.path() / "ws"; }
@@ -190,11 +190,11 @@ TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
 
 TEST_F(e2e_import, archive_entries_leading_outside_are_not_written)
 {
-    std::vector<ZipEntry> entries = package();
-    entries.push_back({"../evil.txt", "evil", "", false});
-    entries.push_back({(scratch_.path() / "absolute.txt").string(), "evil", "", false});
-    entries.push_back({"3D-modell/../../escape.txt", "evil", "", false});
-    write_zip((ws() / "Downloads" / "Kart.zip").string(), entries);
+    std::vector<qpkg::PackageEntry> entries = package();
+    entries.push_back(qpkg::file_entry("../evil.txt", "evil"));
+    entries.push_back(qpkg::file_entry((scratch_.path() / "absolute.txt").string(), "evil"));
+    entries.push_back(qpkg::file_entry("3D-modell/../../escape.txt", "evil"));
+    qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), entries);
     const SimRun result = run(import_and_cancel);
     EXPECT_TRUE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
     EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "Quorvik" / "evil.txt"));

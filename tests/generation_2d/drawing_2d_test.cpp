@@ -6,7 +6,7 @@
 // block) are built by hand.
 #include "generation/drawing_2d.hpp"
 
-#include "dxf_writer.hpp"
+#include "package/dxf_writer.hpp"
 #include "fake_host.hpp"
 #include "host_calls.hpp"
 #include "host_table.hpp"
@@ -30,7 +30,7 @@ inline void PrintTo(const API_Coord& c, std::ostream* os) { *os << "(" << c.x <<
 namespace {
 
 using fake_host::element_made;
-using quorvik_test::DxfWriter;
+using qpkg::DxfWriter;
 
 constexpr host_attribute_index given_layer = 42;
 const std::string command_title = "Placing QUORVIK elements";
@@ -62,14 +62,14 @@ protected:
     {
         DxfWriter w;
         if (blocks) {
-            w.section("BLOCKS");
+            w.begin_section("BLOCKS");
             blocks(w);
-            w.endsec();
+            w.end_section();
         }
-        w.section("ENTITIES");
+        w.begin_section("ENTITIES");
         entities(w);
-        w.endsec().eof();
-        place_2d_drawing(write(w.text()), given_layer);
+        w.end_section().end_of_file();
+        place_2d_drawing(write(w.result()), given_layer);
     }
 
     static const std::vector<element_made>& elements() { return fake_host::made().elements; }
@@ -443,8 +443,8 @@ TEST_F(Drawing2d, ReaderOutOfMemoryLeavesNothingLive)
     // Fails each memory request in turn, from the reader's first to past the
     // last one a small drawing needs.
     DxfWriter w;
-    w.section("ENTITIES")(0, "TEXT")(8, "t")(1, "ab")(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "1").endsec().eof();
-    const QF::Location file = write(w.text());
+    w.begin_section("ENTITIES")(0, "TEXT")(8, "t")(1, "ab")(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "1").end_section().end_of_file();
+    const QF::Location file = write(w.result());
     bool placed = false;
     for (std::size_t n = 1; !placed; ++n) {
         SCOPED_TRACE(n);

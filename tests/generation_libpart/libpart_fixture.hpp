@@ -3,7 +3,8 @@
 // of a written section.
 #pragma once
 
-#include "chunk_writer_3ds.hpp"
+#include "host_bytes.hpp"
+#include "package/chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "generation/libpart_creator.hpp"
 #include "host_table.hpp"
@@ -52,7 +53,7 @@ struct model {
     std::vector<mesh> meshes;
 };
 
-inline void write_material(chunk_writer_3ds& w, const material& m)
+inline void write_material(qpkg::ChunkWriter3ds& w, const material& m)
 {
     namespace id = chunk_id_3ds;
     w.begin(id::mat_entry).chunk_name(id::mat_name, m.name);
@@ -71,7 +72,7 @@ inline void write_material(chunk_writer_3ds& w, const material& m)
     w.end();
 }
 
-inline void write_mesh(chunk_writer_3ds& w, const model& owner, const mesh& m, std::size_t number)
+inline void write_mesh(qpkg::ChunkWriter3ds& w, const model& owner, const mesh& m, std::size_t number)
 {
     namespace id = chunk_id_3ds;
     w.begin(id::named_object).name("Object" + std::to_string(number)).begin(id::tri_object);
@@ -100,12 +101,12 @@ inline void write_mesh(chunk_writer_3ds& w, const model& owner, const mesh& m, s
 
 inline QZ::HostVector<std::uint8_t> model_bytes(const model& m)
 {
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(chunk_id_3ds::m3d_magic).begin(chunk_id_3ds::mdata);
     for (const material& mat : m.materials) write_material(w, mat);
     for (std::size_t i = 0; i < m.meshes.size(); ++i) write_mesh(w, m, m.meshes[i], i);
     w.end().end();
-    return std::move(w.bytes);
+    return host_bytes(w.bytes());
 }
 
 // A unit cube of 12 triangles, all wound counter-clockwise seen from outside.

@@ -123,10 +123,10 @@ TEST_F(Creator, AMissingModelStopsTheSectionsButThePartIsSaved)
 
 TEST_F(Creator, AnUnreadableModelIsReportedWithItsFile)
 {
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(chunk_id_3ds::m3d_magic).begin(chunk_id_3ds::mdata).begin(chunk_id_3ds::named_object).name("Cut");
     w.begin(chunk_id_3ds::tri_object).begin(chunk_id_3ds::point_array).u16(1000).end().end().end().end().end();
-    const std::string path = write_file("broken.3ds", w.bytes);
+    const std::string path = write_file("broken.3ds", host_bytes(w.bytes()));
 
     host_libpart_record part = named_part("Broken");
     EXPECT_EQ(libpart_creator::instance().create_from_3ds(location(path), part, default_box, 1, 2, 3, 4, 5), 2);

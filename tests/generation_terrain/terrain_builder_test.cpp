@@ -222,10 +222,10 @@ TEST_F(TerrainBuilder, FailuresReportTheFileAndCreateNothing)
     };
     // A point list that runs past the end of the file.
     QZ::HostVector<std::uint8_t> broken = [] {
-        chunk_writer_3ds w;
+        qpkg::ChunkWriter3ds w;
         w.begin(0x4D4D).begin(0x3D3D).begin(0x4000).name("o").begin(0x4100).begin(0x4110).u16(100);
         w.end().end().end().end().end();
-        return std::move(w.bytes);
+        return host_bytes(w.bytes());
     }();
     const std::vector<API_Coord> triangle = {{0, 0}, {10, 0}, {0, 10}};
     const mesh one_vertex = {{{1, 1, 1}}, {}};

@@ -2,7 +2,8 @@
 // writer into a scratch folder, and the fake host set up around each test.
 #pragma once
 
-#include "chunk_writer_3ds.hpp"
+#include "host_bytes.hpp"
+#include "package/chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
 #include "host_calls.hpp"
@@ -32,7 +33,7 @@ struct mesh {
 inline QZ::HostVector<std::uint8_t> model_bytes(const std::vector<mesh>& meshes)
 {
     using namespace chunk_id_3ds;
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(m3d_magic).begin(mdata);
     for (const mesh& m : meshes) {
         w.begin(named_object).name("obj").begin(tri_object);
@@ -47,7 +48,7 @@ inline QZ::HostVector<std::uint8_t> model_bytes(const std::vector<mesh>& meshes)
         w.end().end();
     }
     w.end().end();
-    return std::move(w.bytes);
+    return host_bytes(w.bytes());
 }
 
 inline std::vector<API_Coord> closed_square(double size)

@@ -15,7 +15,7 @@ using namespace import_fixture;
 
 using map_package::area_text;
 
-std::vector<ZipEntry> package_entries() { return map_package::entries({"Terreng.3ds", "Veg.3ds", "Gjerder.3ds"}); }
+std::vector<qpkg::PackageEntry> package_entries() { return map_package::entries({"Terreng.3ds", "Veg.3ds", "Gjerder.3ds"}); }
 
 class ImportCommand : public ImportTest {
 protected:
@@ -54,7 +54,7 @@ protected:
     }
     void unpacked_project(const std::string& name)
     {
-        write_zip((scratch_.path() / "Downloads" / (name + ".zip")).string(), package_entries());
+        qpkg::write_zip_file((scratch_.path() / "Downloads" / (name + ".zip")).string(), package_entries());
         answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/)" + name +
                 R"(.zip"}, {"dialog": 32501, "do": [{"click": 2}]}])");
         run();
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ImportCommand, AnArchiveIsUnpackedIntoANewProjectThatTheListShows)
 {
-    write_zip((scratch_.path() / "Downloads" / "Kart_2023.v2.zip").string(), package_entries());
+    qpkg::write_zip_file((scratch_.path() / "Downloads" / "Kart_2023.v2.zip").string(), package_entries());
     answers(R"([{"dialog": 32501, "do": [{"click": 15}]},
                 {"file": "Downloads/Kart_2023.v2.zip"},
                 {"dialog": 32501, "do": [{"click": 2}]}])");
@@ -91,7 +91,7 @@ TEST_F(ImportCommand, AnArchiveIsUnpackedIntoANewProjectThatTheListShows)
 TEST_F(ImportCommand, AnArchiveOfAnExistingNameIsNotUnpacked)
 {
     write_project("Kart", {0}, false);
-    write_zip((scratch_.path() / "Downloads" / "Kart.zip").string(), package_entries());
+    qpkg::write_zip_file((scratch_.path() / "Downloads" / "Kart.zip").string(), package_entries());
     answers(R"([{"dialog": 32501, "do": [{"click": 15}]},
                 {"file": "Downloads/Kart.zip"},
                 {"dialog": 32509, "do": [{"click": 1}]},
@@ -112,13 +112,13 @@ TEST_F(ImportCommand, ACancelledFileDialogShowsTheListAgain)
 
 TEST_F(ImportCommand, ArchiveEntriesLeadingOutsideTheProjectFolderAreNotWritten)
 {
-    std::vector<ZipEntry> entries = package_entries();
-    entries.push_back({"../evil.txt", "evil", "", false});
-    entries.push_back({"../../evil2.txt", "evil", "", false});
-    entries.push_back({(scratch_.path() / "absolute.txt").string(), "evil", "", false});
-    entries.push_back({"3D-modell/../../../up.txt", "evil", "", false});
-    entries.push_back({"3D-modell/link", "", "../../..", false});
-    write_zip((scratch_.path() / "Downloads" / "Evil.zip").string(), entries);
+    std::vector<qpkg::PackageEntry> entries = package_entries();
+    entries.push_back(qpkg::file_entry("../evil.txt", "evil"));
+    entries.push_back(qpkg::file_entry("../../evil2.txt", "evil"));
+    entries.push_back(qpkg::file_entry((scratch_.path() / "absolute.txt").string(), "evil"));
+    entries.push_back(qpkg::file_entry("3D-modell/../../../up.txt", "evil"));
+    entries.push_back(qpkg::link_entry("3D-modell/link", "../../.."));
+    qpkg::write_zip_file((scratch_.path() / "Downloads" / "Evil.zip").string(), entries);
     answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Evil.zip"},
                 {"dialog": 32501, "do": [{"click": 2}]}])");
     run();

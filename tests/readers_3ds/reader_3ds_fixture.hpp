@@ -2,7 +2,8 @@
 // writer, and a read that captures the trace.
 #pragma once
 
-#include "chunk_writer_3ds.hpp"
+#include "host_bytes.hpp"
+#include "package/chunk_writer_3ds.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/chunk_names_3ds.hpp"
 #include "readers/3ds/reader_3ds.hpp"
@@ -54,12 +55,12 @@ inline std::string text_of(const QZ::HostString& text)
 }
 
 // A material entry with a name and nothing else.
-inline void write_material(chunk_writer_3ds& w, std::string_view name)
+inline void write_material(qpkg::ChunkWriter3ds& w, std::string_view name)
 {
     w.begin(id::mat_entry).chunk_name(id::mat_name, name).end();
 }
 
-inline void write_vertices(chunk_writer_3ds& w, std::initializer_list<vertex_3ds> vertices)
+inline void write_vertices(qpkg::ChunkWriter3ds& w, std::initializer_list<vertex_3ds> vertices)
 {
     w.begin(id::point_array).u16(static_cast<std::uint16_t>(vertices.size()));
     for (const vertex_3ds& v : vertices) w.f32(v.x).f32(v.y).f32(v.z);
@@ -67,13 +68,13 @@ inline void write_vertices(chunk_writer_3ds& w, std::initializer_list<vertex_3ds
 }
 
 // Faces (a, b, c, flags) without closing the chunk, so that groups can follow.
-inline void begin_faces(chunk_writer_3ds& w, std::initializer_list<face_3ds> faces)
+inline void begin_faces(qpkg::ChunkWriter3ds& w, std::initializer_list<face_3ds> faces)
 {
     w.begin(id::face_array).u16(static_cast<std::uint16_t>(faces.size()));
     for (const face_3ds& f : faces) w.u16(f.a).u16(f.b).u16(f.c).u16(f.flags);
 }
 
-inline void write_group(chunk_writer_3ds& w, std::string_view material, std::initializer_list<std::uint16_t> faces)
+inline void write_group(qpkg::ChunkWriter3ds& w, std::string_view material, std::initializer_list<std::uint16_t> faces)
 {
     w.begin(id::msh_mat_group).name(material).u16(static_cast<std::uint16_t>(faces.size()));
     for (const std::uint16_t f : faces) w.u16(f);
@@ -84,16 +85,16 @@ inline void write_group(chunk_writer_3ds& w, std::string_view material, std::ini
 template <class Body>
 QZ::HostVector<std::uint8_t> model_file(Body body)
 {
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(id::m3d_magic).begin(id::mdata);
     body(w);
     w.end().end();
-    return std::move(w.bytes);
+    return host_bytes(w.bytes());
 }
 
 // A named object holding one triangle object whose children `body` writes.
 template <class Body>
-void write_object(chunk_writer_3ds& w, std::string_view name, Body body)
+void write_object(qpkg::ChunkWriter3ds& w, std::string_view name, Body body)
 {
     w.begin(id::named_object).name(name).begin(id::tri_object);
     body(w);

@@ -43,16 +43,16 @@ QZ::HostVector<std::uint8_t> bytes_of(std::string_view text)
 // last byte of the buffer.
 QZ::HostVector<std::uint8_t> two_materials_two_meshes()
 {
-    return model_file([](chunk_writer_3ds& w) {
+    return model_file([](qpkg::ChunkWriter3ds& w) {
         write_material(w, "Brick");
         write_material(w, "Glass");
-        write_object(w, "first", [](chunk_writer_3ds& o) {
+        write_object(w, "first", [](qpkg::ChunkWriter3ds& o) {
             write_vertices(o, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
             begin_faces(o, {{0, 1, 2, 7, 0}});
             write_group(o, "Glass", {0});
             o.end();
         });
-        write_object(w, "second", [](chunk_writer_3ds& o) {
+        write_object(w, "second", [](qpkg::ChunkWriter3ds& o) {
             write_vertices(o, {{5, 5, 5}, {6, 5, 5}, {5, 6, 7.5f}});
         });
     });
@@ -69,22 +69,22 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
             [](const read_result& r) { EXPECT_LE(count_lines(r.trace), 2u); }},
         {"first chunk neither main nor editor",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::version).u32(3);
                 write_material(w, "Brick");
                 w.end();
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             true, 0, 0},
         {"main chunk whose length is below 6", [] { return QZ::HostVector<std::uint8_t>{0x4D, 0x4D, 5, 0, 0, 0, 0, 0}; },
             true, 0, 0, [](const read_result& r) { EXPECT_EQ(r.trace, ""); }},
         {"editor chunk as the first chunk",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::mdata);
                 write_material(w, "Brick");
                 w.end();
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             true, 1, 0},
         {"a whole model, its last vertex on the last byte", two_materials_two_meshes, true, 2, 2},
@@ -102,7 +102,7 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
             }},
         {"cut inside the vertex count",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "Brick");
                     w.begin(id::named_object).name("cut").begin(id::tri_object).begin(id::point_array).u8(3);
                     w.end().end().end();
@@ -111,7 +111,7 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
             false, 1, 0},
         {"child of length 5 ends its parent's walk",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "A");
                     w.begin(id::version).u32(3).end_with_length(5);
                     write_material(w, "B");
@@ -120,7 +120,7 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
             true, 1, 0},
         {"child whose end would pass 2^32 - 1 is not read",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "A");
                     w.begin(id::mat_entry).end_with_length(0xFFFFFFF0u);
                     write_material(w, "B");
@@ -130,54 +130,54 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
             [](const read_result& r) { EXPECT_EQ(r.trace.find("Chunk size: 4294967280"), std::string::npos); }},
         {"child header cut by its parent's end",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::mdata);
                 write_material(w, "A");
-                const auto editor_length = static_cast<std::uint32_t>(w.bytes.size() + 5);
+                const auto editor_length = static_cast<std::uint32_t>(w.size() + 5);
                 write_material(w, "B");
                 w.end_with_length(editor_length);
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             true, 1, 0,
             [](const read_result& r) { EXPECT_EQ(count_lines(r.trace), 3u * 2 + 1); }},
         {"child reaching past its parent's end is read, its siblings are not",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::mdata);
                 w.begin(id::mat_entry).chunk_name(id::mat_name, "A");
-                const auto editor_length = static_cast<std::uint32_t>(w.bytes.size() - 2);
+                const auto editor_length = static_cast<std::uint32_t>(w.size() - 2);
                 w.end();
                 write_material(w, "B");
                 w.end_with_length(editor_length);
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             true, 1, 0},
         {"chunk reaching past the end of the buffer has its children read",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::m3d_magic).begin(id::mdata);
                 write_material(w, "A");
                 write_material(w, "B");
                 w.end_with_length(0x7FFFFFFF).end_with_length(0x7FFFFFFF);
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             true, 2, 0},
         {"a value of such a chunk's child past the end",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::m3d_magic).begin(id::mdata);
                 write_material(w, "A");
                 w.begin(id::mat_entry).begin(id::mat_name).u8('B');   // no zero before the end
                 w.end_with_length(100).end_with_length(100).end_with_length(0x7FFFFFFF).end_with_length(0x7FFFFFFF);
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             false, 1, 0},
         {"chunks that are not interpreted are skipped whole",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::m3d_magic).chunk_u16(id::version, 3).begin(id::mdata);
                 w.begin(id::version).name("ignored").end();
-                write_object(w, "box", [](chunk_writer_3ds& o) {
+                write_object(w, "box", [](qpkg::ChunkWriter3ds& o) {
                     o.begin(id::mesh_matrix);
                     for (int i = 0; i < 12; ++i) o.f32(1.0f);
                     o.end();
@@ -190,7 +190,7 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
                 w.begin(id::mat_entry).chunk_name(id::mat_name, "outside").end();
                 w.begin(id::kfdata).chunk_u16(id::version, 5).end();
                 w.end();
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             true, 1, 1,
             [](const read_result& r) {
@@ -205,9 +205,9 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
 // the last of them.
 QZ::HostVector<std::uint8_t> many_unnamed_materials(int count)
 {
-    return model_file([=](chunk_writer_3ds& w) {
+    return model_file([=](qpkg::ChunkWriter3ds& w) {
         for (int i = 0; i < count; ++i) w.begin(id::mat_entry).end();
-        write_object(w, "wall", [](chunk_writer_3ds& o) {
+        write_object(w, "wall", [](qpkg::ChunkWriter3ds& o) {
             begin_faces(o, {{0, 1, 2, 0, 0}});
             write_group(o, "", {0});
             o.end();
@@ -220,9 +220,9 @@ TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
     run_cases({
         {"a group naming a later material",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "Brick");
-                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                    write_object(w, "wall", [](qpkg::ChunkWriter3ds& o) {
                         begin_faces(o, {{0, 1, 2, 0, 0}});
                         write_group(o, "Glass", {0});
                         o.end();
@@ -233,8 +233,8 @@ TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
             false, 1, 0},
         {"a group with no material read at all",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
-                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "wall", [](qpkg::ChunkWriter3ds& o) {
                         begin_faces(o, {{0, 1, 2, 0, 0}});
                         write_group(o, "", {0});
                         o.end();
@@ -244,9 +244,9 @@ TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
             false, 0, 0},
         {"a group naming a face out of range",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "Brick");
-                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                    write_object(w, "wall", [](qpkg::ChunkWriter3ds& o) {
                         begin_faces(o, {{0, 1, 2, 0, 0}, {0, 2, 3, 0, 0}});
                         write_group(o, "Brick", {1, 2});
                         o.end();
@@ -256,9 +256,9 @@ TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
             false, 1, 0},
         {"a group whose name is a prefix of a material's",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "Brick");
-                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                    write_object(w, "wall", [](qpkg::ChunkWriter3ds& o) {
                         begin_faces(o, {{0, 1, 2, 0, 0}});
                         write_group(o, "Bri", {0});
                         o.end();
@@ -273,11 +273,11 @@ TEST_F(Reader3ds, MaterialGroupsNameMaterialsReadSoFar)
             [] { return many_unnamed_materials(65537); }, false, 65537, 0},
         {"equal names: the later material; unnamed faces keep 0; the last group wins",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     write_material(w, "Brick");
                     write_material(w, "Stone");
                     write_material(w, "Brick");
-                    write_object(w, "wall", [](chunk_writer_3ds& o) {
+                    write_object(w, "wall", [](qpkg::ChunkWriter3ds& o) {
                         begin_faces(o, {{0, 1, 2, 0, 0}, {0, 2, 3, 0, 0}, {3, 2, 1, 0, 0}});
                         write_group(o, "Brick", {1, 2});
                         write_group(o, "Stone", {2});
@@ -299,7 +299,7 @@ TEST_F(Reader3ds, MeshesTakeTheirListsInFileOrder)
 {
     run_cases({
         {"a triangle object without children",
-            [] { return model_file([](chunk_writer_3ds& w) { write_object(w, "empty", [](chunk_writer_3ds&) {}); }); },
+            [] { return model_file([](qpkg::ChunkWriter3ds& w) { write_object(w, "empty", [](qpkg::ChunkWriter3ds&) {}); }); },
             true, 0, 1,
             [](const read_result& r) {
                 const mesh_3ds& mesh = r.model.meshes[0];
@@ -309,8 +309,8 @@ TEST_F(Reader3ds, MeshesTakeTheirListsInFileOrder)
             }},
         {"two vertex lists, faces out of range, texture coordinates",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
-                    write_object(w, "box", [](chunk_writer_3ds& o) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "box", [](qpkg::ChunkWriter3ds& o) {
                         write_vertices(o, {{1, 2, 3}, {4, 5, 6}});
                         write_vertices(o, {{-1.5f, 0.25f, 1e6f}});
                         begin_faces(o, {{0, 1, 2, 3, 0}, {9, 65535, 0, 0x8000, 0}});
@@ -337,7 +337,7 @@ TEST_F(Reader3ds, MeshesTakeTheirListsInFileOrder)
             }},
         {"a named object with two triangle objects",
             [] {
-                return model_file([](chunk_writer_3ds& w) {
+                return model_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::named_object).name("pair");
                     w.begin(id::tri_object);
                     write_vertices(w, {{1, 1, 1}});
@@ -355,9 +355,9 @@ TEST_F(Reader3ds, MeshesTakeTheirListsInFileOrder)
             }},
         {"a named object whose name runs to the end of the buffer",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::mdata).begin(id::named_object).u8('x').end().end();
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             false, 0, 0},
     });
@@ -367,7 +367,7 @@ TEST_F(Reader3ds, MeshesTakeTheirListsInFileOrder)
 template <class Body>
 QZ::HostVector<std::uint8_t> material_file(Body body)
 {
-    return model_file([&](chunk_writer_3ds& w) {
+    return model_file([&](qpkg::ChunkWriter3ds& w) {
         w.begin(id::mat_entry);
         body(w);
         w.end();
@@ -392,7 +392,7 @@ TEST_F(Reader3ds, ColoursPreferLinearOnesAndTheLastOfAKind)
     run_cases({
         {"linear bytes before plain bytes keep the linear colour",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_ambient).chunk_rgb_bytes(id::lin_color_24, 255, 0, 51)
                         .chunk_rgb_bytes(id::color_24, 10, 20, 30).end();
                 });
@@ -400,7 +400,7 @@ TEST_F(Reader3ds, ColoursPreferLinearOnesAndTheLastOfAKind)
             true, 1, 0, [](const read_result& r) { expect_color(only_material(r).ambient, 1.0f, 0.0f, 51.0f / 255.0f); }},
         {"plain bytes then linear bytes take the linear colour",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_diffuse).chunk_rgb_bytes(id::color_24, 10, 20, 30)
                         .chunk_rgb_bytes(id::lin_color_24, 0, 255, 0).end();
                 });
@@ -408,7 +408,7 @@ TEST_F(Reader3ds, ColoursPreferLinearOnesAndTheLastOfAKind)
             true, 1, 0, [](const read_result& r) { expect_color(only_material(r).diffuse, 0.0f, 1.0f, 0.0f); }},
         {"linear floats win over plain floats after them",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_specular).chunk_rgb_floats(id::lin_color_f, 0.5f, 2.0f, -1.0f)
                         .chunk_rgb_floats(id::color_f, 9, 9, 9).end();
                 });
@@ -416,18 +416,18 @@ TEST_F(Reader3ds, ColoursPreferLinearOnesAndTheLastOfAKind)
             true, 1, 0, [](const read_result& r) { expect_color(only_material(r).specular, 0.5f, 2.0f, -1.0f); }},
         {"among plain colours the last wins",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_ambient).chunk_rgb_floats(id::color_f, 0.5f, 0.5f, 0.5f)
                         .chunk_rgb_bytes(id::color_24, 0, 0, 255).end();
                 });
             },
             true, 1, 0, [](const read_result& r) { expect_color(only_material(r).ambient, 0.0f, 0.0f, 1.0f); }},
         {"a colour chunk without colour children keeps the default",
-            [] { return material_file([](chunk_writer_3ds& w) { w.begin(id::mat_ambient).end(); }); },
+            [] { return material_file([](qpkg::ChunkWriter3ds& w) { w.begin(id::mat_ambient).end(); }); },
             true, 1, 0, [](const read_result& r) { expect_color(only_material(r).ambient, 0.0f, 0.0f, 0.0f); }},
         {"a colour cut short breaks the read and drops the material",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_ambient).begin(id::color_f).f32(1).f32(1).end_with_length(18).end_with_length(24);
                 });
             },
@@ -440,7 +440,7 @@ TEST_F(Reader3ds, PercentagesHaveTwoScales)
     run_cases({
         {"integer 50 gives 0.5; float 50 gives 50; float 0.25 falloff",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_shin2pct).chunk_u16(id::int_percentage, 50).end();
                     w.begin(id::mat_transparency).chunk_f32(id::float_percentage, 50.0f).end();
                     w.begin(id::mat_xpfall).chunk_f32(id::float_percentage, 0.25f).end();
@@ -454,7 +454,7 @@ TEST_F(Reader3ds, PercentagesHaveTwoScales)
             }},
         {"the last percentage child wins; none keeps 0",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_transparency).chunk_f32(id::float_percentage, 80.0f)
                         .chunk_u16(id::int_percentage, 30).end();
                     w.begin(id::mat_shin2pct).end();
@@ -467,7 +467,7 @@ TEST_F(Reader3ds, PercentagesHaveTwoScales)
             }},
         {"a percentage cut short",
             [] {
-                return material_file([](chunk_writer_3ds& w) {
+                return material_file([](qpkg::ChunkWriter3ds& w) {
                     w.begin(id::mat_transparency).begin(id::int_percentage).u8(1).end_with_length(8).end_with_length(14);
                 });
             },
@@ -477,7 +477,7 @@ TEST_F(Reader3ds, PercentagesHaveTwoScales)
 
 TEST_F(Reader3ds, MaterialFieldsComeFromTheirChunks)
 {
-    const read_result r = read(material_file([](chunk_writer_3ds& w) {
+    const read_result r = read(material_file([](qpkg::ChunkWriter3ds& w) {
         w.chunk_name(id::mat_name, "Roof tiles");
         w.begin(id::mat_self_illum).end();
         w.begin(id::mat_texmap);
@@ -497,7 +497,7 @@ TEST_F(Reader3ds, MaterialFieldsComeFromTheirChunks)
     EXPECT_EQ(m.texture_map.v_scale, 0.5f);
     EXPECT_EQ(m.texture_map.angle, 45.0f);
 
-    const read_result plain = read(material_file([](chunk_writer_3ds&) {}));
+    const read_result plain = read(material_file([](qpkg::ChunkWriter3ds&) {}));
     ASSERT_TRUE(plain.ok);
     const material_3ds& d = only_material(plain);
     EXPECT_TRUE(d.name.empty());
@@ -509,8 +509,8 @@ TEST_F(Reader3ds, MaterialFieldsComeFromTheirChunks)
 
 TEST_F(Reader3ds, EachListGrowsOnceToItsCount)
 {
-    const read_result r = read(model_file([](chunk_writer_3ds& w) {
-        write_object(w, "grid", [](chunk_writer_3ds& o) {
+    const read_result r = read(model_file([](qpkg::ChunkWriter3ds& w) {
+        write_object(w, "grid", [](qpkg::ChunkWriter3ds& o) {
             o.begin(id::point_array).u16(1000);
             for (int i = 0; i < 1000; ++i) o.f32(static_cast<float>(i)).f32(0).f32(0);
             o.end();
@@ -527,7 +527,7 @@ TEST_F(Reader3ds, ACountBeyondTheBufferAllocatesNothingForIt)
 {
     // One vertex, announced honestly or as 65535.
     const auto file_with = [](std::uint16_t count) {
-        return model_file([=](chunk_writer_3ds& w) {
+        return model_file([=](qpkg::ChunkWriter3ds& w) {
             w.begin(id::named_object).name("liar").begin(id::tri_object);
             w.begin(id::point_array).u16(count).f32(1).f32(2).f32(3).end();
             w.end().end();

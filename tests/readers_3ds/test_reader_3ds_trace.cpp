@@ -12,14 +12,14 @@ using namespace fixture_3ds;
 
 QZ::HostVector<std::uint8_t> small_model()
 {
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(id::m3d_magic).chunk_u16(id::version, 3).begin(id::mdata);
     w.begin(id::mat_entry).chunk_name(id::mat_name, "Brick");
     w.begin(id::mat_ambient).chunk_rgb_bytes(id::color_24, 255, 128, 0).end();
     w.begin(id::mat_diffuse).chunk_rgb_floats(id::color_f, 0.5f, 0.25f, 1.0f).end();
     w.begin(id::mat_specular).end();
     w.end();
-    write_object(w, "Box", [](chunk_writer_3ds& o) {
+    write_object(w, "Box", [](qpkg::ChunkWriter3ds& o) {
         write_vertices(o, {{1.5f, 2, -3}, {1.25e6f, 0.5f, 0}});
         begin_faces(o, {{0, 1, 1, 7, 0}});
         write_group(o, "Brick", {0});
@@ -27,7 +27,7 @@ QZ::HostVector<std::uint8_t> small_model()
         o.begin(id::tex_verts).u16(1).f32(0.5f).f32(1).end();
     });
     w.end().end();
-    return std::move(w.bytes);
+    return host_bytes(w.bytes());
 }
 
 constexpr const char* small_model_trace =
@@ -118,9 +118,9 @@ TEST_F(Reader3ds, HeaderLinesNameTheChunk)
             "Chunk ID: 4d4d (CHUNK_M3DMAGIC)\nChunk size: 1234(4d2)\n"},
         {"unknown id, the dummy chunk's trailing blank, an extended-data name",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::mdata).begin(0x2020).end().begin(0xFFFF).end().begin(0x80F0).end().end();
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             "Chunk ID: 3d3d (CHUNK_MDATA)\nChunk size: 24(18)\n"
             "Chunk ID: 2020 (***UNKNOWN***)\nChunk size: 6(6)\n"
@@ -128,9 +128,9 @@ TEST_F(Reader3ds, HeaderLinesNameTheChunk)
             "Chunk ID: 80f0 (PARENT_NAME)\nChunk size: 6(6)\n"},
         {"a header refused for its length writes nothing",
             [] {
-                chunk_writer_3ds w;
+                qpkg::ChunkWriter3ds w;
                 w.begin(id::mdata).begin(0x0010).end_with_length(5).end();
-                return std::move(w.bytes);
+                return host_bytes(w.bytes());
             },
             "Chunk ID: 3d3d (CHUNK_MDATA)\nChunk size: 12(c)\n"},
     };
@@ -158,8 +158,8 @@ std::size_t element_lines(const std::string& trace)
 
 TEST_F(Reader3ds, ElementLinesStopAfterTwentyPerListChunk)
 {
-    const read_result r = read(model_file([](chunk_writer_3ds& w) {
-        write_object(w, "many", [](chunk_writer_3ds& o) {
+    const read_result r = read(model_file([](qpkg::ChunkWriter3ds& w) {
+        write_object(w, "many", [](qpkg::ChunkWriter3ds& o) {
             for (int list = 0; list < 2; ++list) {
                 o.begin(id::point_array).u16(25);
                 for (int i = 0; i < 25; ++i) o.f32(static_cast<float>(i)).f32(0).f32(0);
@@ -183,9 +183,9 @@ TEST_F(Reader3ds, ElementLinesStopAfterTwentyPerListChunk)
 
 TEST_F(Reader3ds, MeshIndexCountsMeshesOfTheWholeModel)
 {
-    const read_result r = read(model_file([](chunk_writer_3ds& w) {
-        write_object(w, "one", [](chunk_writer_3ds&) {});
-        write_object(w, "two", [](chunk_writer_3ds& o) { write_vertices(o, {{1, 1, 1}}); });
+    const read_result r = read(model_file([](qpkg::ChunkWriter3ds& w) {
+        write_object(w, "one", [](qpkg::ChunkWriter3ds&) {});
+        write_object(w, "two", [](qpkg::ChunkWriter3ds& o) { write_vertices(o, {{1, 1, 1}}); });
     }));
     ASSERT_TRUE(r.ok);
     EXPECT_NE(r.trace.find("Mesh[0]:\n- nVertices: 0\n- nFaces: 0\n"), std::string::npos);

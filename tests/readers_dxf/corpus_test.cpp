@@ -60,15 +60,15 @@ TEST_F(Corpus, SmallLineDrawingIsReadWhole)
 TEST_F(Corpus, DamagedDrawingsAreReadSafely)
 {
     DxfWriter w;
-    w.section("HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$INSBASE")(10, "1").endsec();
-    w.section("TABLES")(0, "TABLE")(2, "LAYER")(70, "1")(0, "LAYER")(2, "L")(62, "1")(0, "ENDTAB");
-    w(0, "TABLE")(2, "LTYPE")(0, "LTYPE")(2, "D")(49, "1")(0, "ENDTAB").endsec();
-    w.section("BLOCKS")(0, "BLOCK")(2, "A")(0, "INSERT")(2, "B")(0, "ENDBLK");
-    w(0, "BLOCK")(2, "B")(0, "LINE")(8, "L")(31, "1")(0, "ENDBLK").endsec();
-    w.section("ENTITIES")(0, "INSERT")(2, "A")(0, "POLYLINE")(71, "2")(72, "1");
+    w.begin_section("HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$INSBASE")(10, "1").end_section();
+    w.begin_section("TABLES")(0, "TABLE")(2, "LAYER")(70, "1")(0, "LAYER")(2, "L")(62, "1")(0, "ENDTAB");
+    w(0, "TABLE")(2, "LTYPE")(0, "LTYPE")(2, "D")(49, "1")(0, "ENDTAB").end_section();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "A")(0, "INSERT")(2, "B")(0, "ENDBLK");
+    w(0, "BLOCK")(2, "B")(0, "LINE")(8, "L")(31, "1")(0, "ENDBLK").end_section();
+    w.begin_section("ENTITIES")(0, "INSERT")(2, "A")(0, "POLYLINE")(71, "2")(72, "1");
     w(0, "VERTEX")(10, "1")(0, "VERTEX")(0, "VERTEX")(0, "SEQEND")(0, "POLYLINE")(0, "VERTEX")(0, "SEQEND");
-    w(0, "LWPOLYLINE")(90, "2")(10, "1")(20, "2")(42, "1")(10, "3")(20, "4")(0, "TEXT")(1, "t").endsec().eof();
-    const std::string original = w.text();
+    w(0, "LWPOLYLINE")(90, "2")(10, "1")(20, "2")(42, "1")(10, "3")(20, "4")(0, "TEXT")(1, "t").end_section().end_of_file();
+    const std::string original = w.result();
     constexpr char replacements[] = {'0', '1', '2', '7', '9', '\n', '\r', ' ', '\0', '-', 'A'};
     std::uint64_t state = 99;
     for (int i = 0; i < 4000; ++i) {

@@ -2,17 +2,27 @@
 // memory live once its readers are gone.
 #pragma once
 
-#include "dxf_writer.hpp"
+#include "package/dxf_writer.hpp"
 #include "readers/dxf/reader.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quorvik_test {
+
+using qpkg::DxfWriter;
+
+inline std::span<const std::uint8_t> asBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 class DxfTest : public ::testing::Test {
 protected:
@@ -58,9 +68,9 @@ template <class Fill>
 DxfWriter entitiesDrawing(Fill fill, std::string_view lineEnd = "\n")
 {
     DxfWriter w(lineEnd);
-    w.section("ENTITIES");
+    w.begin_section("ENTITIES");
     fill(w);
-    w.endsec().eof();
+    w.end_section().end_of_file();
     return w;
 }
 

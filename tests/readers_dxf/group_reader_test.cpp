@@ -29,10 +29,10 @@ TEST_P(LineEnds, ReadTheWholeDrawing)
 {
     const LineEndCase& c = GetParam();
     DxfWriter w(c.lineEnd);
-    w.section("ENTITIES");
+    w.begin_section("ENTITIES");
     writeLine(w);
-    w.endsec()(0, "EOF");
-    std::string text = w.text();
+    w.end_section()(0, "EOF");
+    std::string text = w.result();
     if (!c.endAfterEof) text.resize(text.size() - std::string_view(c.lineEnd).size());
 
     Reader reader;
@@ -73,9 +73,9 @@ TEST_F(GroupReader, LfCrLineEndsNeverFormAnEofGroup)
     // A whole drawing with LF CR line ends pairs every line with an empty
     // one, so no "0"/"EOF" group ever forms.
     DxfWriter w("\n\r");
-    w.section("ENTITIES");
+    w.begin_section("ENTITIES");
     writeLine(w);
-    w.endsec().eof();
+    w.end_section().end_of_file();
     Reader reader;
     EXPECT_FALSE(reader.read(w.bytes()));
     EXPECT_TRUE(reader.entities.empty());
@@ -87,7 +87,7 @@ TEST_F(GroupReader, OverLongValueLineKeeps1024BytesAndTheRestIsTheNextCode)
     // are the code of the next group, whose value is the next line.
     const std::string layer(1024, 'A');
     DxfWriter w;
-    w.section("ENTITIES")(0, "LINE")(8, layer + "    10").line("7.25")(20, "1").endsec().eof();
+    w.begin_section("ENTITIES")(0, "LINE")(8, layer + "    10").raw_line("7.25")(20, "1").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const Line& line = entityAt<Line>(reader.entities, 0);
@@ -101,8 +101,8 @@ TEST_F(GroupReader, RestOfAnOverLongCodeLineIsTheValueOfItsGroup)
     // 1023 blanks and "8" fill the code line; "walls" is its value, and the
     // value line written after it becomes the next code.
     DxfWriter w;
-    w.section("ENTITIES")(0, "LINE").line(std::string(1023, ' ') + "8walls").line("10").line("2.5");
-    w.endsec().eof();
+    w.begin_section("ENTITIES")(0, "LINE").raw_line(std::string(1023, ' ') + "8walls").raw_line("10").raw_line("2.5");
+    w.end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const Line& line = entityAt<Line>(reader.entities, 0);
@@ -115,7 +115,7 @@ TEST_F(GroupReader, LineOfExactly1024BytesIsOneWholeLine)
     const std::string layer(1024, 'B');
     for (const char* eol : {"\n", "\r\n", "\r"}) {
         DxfWriter w(eol);
-        w.section("ENTITIES")(0, "LINE")(8, layer)(10, "2").endsec().eof();
+        w.begin_section("ENTITIES")(0, "LINE")(8, layer)(10, "2").end_section().end_of_file();
         Reader reader;
         ASSERT_TRUE(reader.read(w.bytes())) << "line end " << int(eol[0]);
         const Line& line = entityAt<Line>(reader.entities, 0);
@@ -136,7 +136,7 @@ TEST_P(ValueTexts, AreTrimmedAndEndAtAZeroByte)
 {
     const ValueCase& c = GetParam();
     DxfWriter w;
-    w.section("ENTITIES")(0, "LINE")(8, c.line)(10, "3").endsec().eof();
+    w.begin_section("ENTITIES")(0, "LINE")(8, c.line)(10, "3").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const Line& line = entityAt<Line>(reader.entities, 0);
@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Dxf, ValueTexts,
 TEST_F(GroupReader, BlanksAroundCodesAreTrimmed)
 {
     DxfWriter w;
-    w.line("  0").line("\tSECTION \v")("2", "ENTITIES \f").line(" 0 ").line("LINE")("\t10 ", "  4.5");
-    w.endsec().eof();
+    w.raw_line("  0").raw_line("\tSECTION \v")("2", "ENTITIES \f").raw_line(" 0 ").raw_line("LINE")("\t10 ", "  4.5");
+    w.end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_EQ(entityAt<Line>(reader.entities, 0).x1, 4.5);
@@ -165,12 +165,12 @@ TEST_F(GroupReader, BlanksAroundCodesAreTrimmed)
 TEST_F(GroupReader, CodesAndValuesAreComparedInFull)
 {
     DxfWriter w;
-    w.section("ENTITIES")
+    w.begin_section("ENTITIES")
         ("000", "LINE")    // not code 0: no entity
         (0, "CIRCLE")("010", "9")("10.0", "9")("+10", "9")(10, "1")
         (0, "eof")         // not the end of the drawing
         (0, "line")        // not a LINE
-        .endsec().eof();
+        .end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.entities.size(), 1u);
@@ -180,8 +180,8 @@ TEST_F(GroupReader, CodesAndValuesAreComparedInFull)
 TEST_F(GroupReader, ByteOrderMarkMakesTheFirstSectionPassGroupByGroup)
 {
     DxfWriter w;
-    w.raw("\xEF\xBB\xBF").section("ENTITIES")(0, "LINE")(10, "1").endsec();
-    w.section("ENTITIES")(0, "CIRCLE")(40, "2").endsec().eof();
+    w.raw("\xEF\xBB\xBF").begin_section("ENTITIES")(0, "LINE")(10, "1").end_section();
+    w.begin_section("ENTITIES")(0, "CIRCLE")(40, "2").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.entities.size(), 1u);
@@ -213,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Dxf, EndOfBuffer,
 TEST_F(GroupReader, MissingEofKeepsTheEntitiesReadAndBindsNothing)
 {
     DxfWriter w;
-    w.section("BLOCKS")(0, "BLOCK")(2, "B")(0, "LINE")(0, "ENDBLK").endsec();
-    w.section("ENTITIES")(0, "INSERT")(2, "B")(0, "LINE")(8, "L").endsec();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "B")(0, "LINE")(0, "ENDBLK").end_section();
+    w.begin_section("ENTITIES")(0, "INSERT")(2, "B")(0, "LINE")(8, "L").end_section();
     Reader reader;
     EXPECT_FALSE(reader.read(w.bytes()));
     ASSERT_EQ(reader.entities.size(), 2u);
@@ -226,12 +226,12 @@ TEST_F(GroupReader, MissingEofKeepsTheEntitiesReadAndBindsNothing)
 TEST_F(GroupReader, EveryCutOfADrawingBeforeItsEofFails)
 {
     DxfWriter w("\r\n");
-    w.section("HEADER")(9, "$ACADVER")(1, "AC1009").endsec();
-    w.section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "L")(0, "ENDTAB").endsec();
-    w.section("BLOCKS")(0, "BLOCK")(2, "B")(0, "CIRCLE")(40, "1")(0, "ENDBLK").endsec();
-    w.section("ENTITIES")(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "SEQEND");
-    w(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "2")(0, "INSERT")(2, "B").endsec().eof();
-    const std::string& full = w.text();
+    w.begin_section("HEADER")(9, "$ACADVER")(1, "AC1009").end_section();
+    w.begin_section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "L")(0, "ENDTAB").end_section();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "B")(0, "CIRCLE")(40, "1")(0, "ENDBLK").end_section();
+    w.begin_section("ENTITIES")(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "SEQEND");
+    w(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "2")(0, "INSERT")(2, "B").end_section().end_of_file();
+    const std::string& full = w.result();
     const std::size_t eofEnd = full.size() - 2;   // "EOF" complete, its CR LF not yet
     for (std::size_t size = 0; size < full.size(); ++size) {
         Reader reader;

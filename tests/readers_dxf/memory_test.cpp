@@ -13,23 +13,23 @@ DxfWriter everyRecord()
 {
     const std::string longName = "a layer name too long for any short-string buffer";
     DxfWriter w;
-    w.section("HEADER")(9, "$ACADVER")(1, "AC1015 with a long version text")(9, "$EXTMAX")(10, "1").endsec();
-    w.section("TABLES");
+    w.begin_section("HEADER")(9, "$ACADVER")(1, "AC1015 with a long version text")(9, "$EXTMAX")(10, "1").end_section();
+    w.begin_section("TABLES");
     w(0, "TABLE")(2, "LTYPE")(0, "LTYPE")(2, "DASHED line type name")(49, "1")(49, "2")(0, "ENDTAB");
     w(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, longName)(6, "DASHED line type name")(0, "ENDTAB");
     w(0, "TABLE")(2, "STYLE")(0, "STYLE")(2, "a style of a long name")(3, "font file name.shx")(0, "ENDTAB");
-    w(0, "TABLE")(2, "APPID")(0, "APPID")(2, "an application id name")(0, "ENDTAB").endsec();
-    w.section("BLOCKS");
+    w(0, "TABLE")(2, "APPID")(0, "APPID")(2, "an application id name")(0, "ENDTAB").end_section();
+    w.begin_section("BLOCKS");
     w(0, "BLOCK")(2, "inner block of a long name")(8, longName)(0, "LINE")(8, longName)(0, "ENDBLK");
     w(0, "BLOCK")(2, "outer block of a long name")(0, "INSERT")(2, "inner block of a long name");
-    w(0, "INSERT")(2, "inner block of a long name")(0, "ENDBLK").endsec();
-    w.section("ENTITIES");
+    w(0, "INSERT")(2, "inner block of a long name")(0, "ENDBLK").end_section();
+    w.begin_section("ENTITIES");
     w(0, "INSERT")(2, "outer block of a long name")(8, longName);
     w(0, "POLYLINE")(8, longName)(71, "2")(72, "1")(0, "VERTEX")(8, longName)(0, "VERTEX")(0, "VERTEX")(0, "SEQEND");
     w(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "VERTEX")(10, "2")(0, "VERTEX")(0, "SEQEND");
     w(0, "LWPOLYLINE")(90, "3")(10, "1")(20, "1")(10, "2")(20, "2")(10, "3")(20, "3");
     w(0, "CIRCLE")(8, longName)(0, "ARC")(2, "an arc name of some length")(0, "POINT")(0, "TEXT")(1, longName);
-    w.endsec().eof();
+    w.end_section().end_of_file();
     return w;
 }
 

@@ -28,9 +28,9 @@ const Block& blockNamed(const Reader& reader, std::string_view name)
 TEST_F(References, InsertIsBoundToItsBlockAndEntitiesToTheirLayers)
 {
     DxfWriter w;
-    w.section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "walls")(0, "ENDTAB").endsec();
-    w.section("BLOCKS")(0, "BLOCK")(2, "Door")(0, "LINE")(8, "walls")(0, "ENDBLK").endsec();
-    w.section("ENTITIES")(0, "INSERT")(2, "Door")(8, "walls")(0, "CIRCLE")(8, "none")(0, "ARC").endsec().eof();
+    w.begin_section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "walls")(0, "ENDTAB").end_section();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "Door")(0, "LINE")(8, "walls")(0, "ENDBLK").end_section();
+    w.begin_section("ENTITIES")(0, "INSERT")(2, "Door")(8, "walls")(0, "CIRCLE")(8, "none")(0, "ARC").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const auto& insert = entityAt<Insert>(reader.entities, 0);
@@ -46,7 +46,7 @@ TEST_F(References, InsertIsBoundToItsBlockAndEntitiesToTheirLayers)
 TEST_F(References, DrawingsWithoutBlocksOrTablesResolve)
 {
     DxfWriter w;
-    w.section("ENTITIES")(0, "LINE")(8, "L")(0, "CIRCLE").endsec().eof();
+    w.begin_section("ENTITIES")(0, "LINE")(8, "L")(0, "CIRCLE").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_EQ(reader.entities[0]->layer, nullptr);
@@ -68,13 +68,13 @@ TEST_P(ReferenceErrors, LeaveReadWithTheirText)
     const ErrorCase& c = GetParam();
     DxfWriter w;
     if (c.blocks) {
-        w.section("BLOCKS");
+        w.begin_section("BLOCKS");
         c.blocks(w);
-        w.endsec();
+        w.end_section();
     }
-    w.section("ENTITIES");
+    w.begin_section("ENTITIES");
     c.entities(w);
-    w.endsec().eof();
+    w.end_section().end_of_file();
     Reader reader;
     expectError(reader, w, c.text);
 }
@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Dxf, ReferenceErrors,
 TEST_F(References, ErrorStopsResolutionWhereItStands)
 {
     DxfWriter w;
-    w.section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "L")(0, "ENDTAB").endsec();
-    w.section("ENTITIES")(0, "LINE")(8, "L")(0, "INSERT")(2, "missing")(8, "L")(0, "CIRCLE")(8, "L");
-    w.endsec().eof();
+    w.begin_section("TABLES")(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "L")(0, "ENDTAB").end_section();
+    w.begin_section("ENTITIES")(0, "LINE")(8, "L")(0, "INSERT")(2, "missing")(8, "L")(0, "CIRCLE")(8, "L");
+    w.end_section().end_of_file();
     Reader reader;
     expectError(reader, w, "unknown reference");
     ASSERT_EQ(reader.entities.size(), 3u);
@@ -130,11 +130,11 @@ TEST_F(References, ErrorStopsResolutionWhereItStands)
 TEST_F(References, SharedBlockIsEnteredOnce)
 {
     DxfWriter w;
-    w.section("BLOCKS");
+    w.begin_section("BLOCKS");
     w(0, "BLOCK")(2, "A")(0, "INSERT")(2, "B")(0, "INSERT")(2, "B")(0, "ENDBLK");
     w(0, "BLOCK")(2, "B")(0, "LINE")(0, "ENDBLK");
     w(0, "BLOCK")(2, "C")(0, "INSERT")(2, "A")(0, "INSERT")(2, "B")(0, "ENDBLK");
-    w.endsec().section("ENTITIES")(0, "INSERT")(2, "C")(0, "INSERT")(2, "A").endsec().eof();
+    w.end_section().begin_section("ENTITIES")(0, "INSERT")(2, "C")(0, "INSERT")(2, "A").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const Block& a = blockNamed(reader, "A");
@@ -149,13 +149,13 @@ TEST_F(References, SharedBlockIsEnteredOnce)
 TEST_F(References, InsertFlagsTakeThoseOfItsBlocksEntities)
 {
     DxfWriter w;
-    w.section("BLOCKS");
+    w.begin_section("BLOCKS");
     w(0, "BLOCK")(2, "Mixed")(0, "LINE")(0, "LINE")(31, "5")(0, "ENDBLK");
     w(0, "BLOCK")(2, "Empty")(0, "ENDBLK");
     w(0, "BLOCK")(2, "Flat")(0, "CIRCLE")(0, "ENDBLK");
     w(0, "BLOCK")(2, "Outer")(0, "INSERT")(2, "Flat")(0, "ENDBLK");
-    w.endsec().section("ENTITIES");
-    w(0, "INSERT")(2, "Mixed")(0, "INSERT")(2, "Empty")(0, "INSERT")(2, "Outer").endsec().eof();
+    w.end_section().begin_section("ENTITIES");
+    w(0, "INSERT")(2, "Mixed")(0, "INSERT")(2, "Empty")(0, "INSERT")(2, "Outer").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const auto& mixed = entityAt<Insert>(reader.entities, 0);
@@ -173,7 +173,7 @@ TEST_F(References, InsertFlagsTakeThoseOfItsBlocksEntities)
 DxfWriter chain(int depth, bool closeTheCycle)
 {
     DxfWriter w;
-    w.section("BLOCKS");
+    w.begin_section("BLOCKS");
     for (int i = 0; i < depth; ++i) {
         w(0, "BLOCK")(2, "B" + std::to_string(i));
         if (i + 1 < depth)
@@ -184,7 +184,7 @@ DxfWriter chain(int depth, bool closeTheCycle)
             w(0, "LINE")(31, "1");
         w(0, "ENDBLK");
     }
-    w.endsec().section("ENTITIES")(0, "INSERT")(2, "B0").endsec().eof();
+    w.end_section().begin_section("ENTITIES")(0, "INSERT")(2, "B0").end_section().end_of_file();
     return w;
 }
 

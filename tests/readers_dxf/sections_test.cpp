@@ -13,10 +13,10 @@ class Sections : public DxfTest {};
 TEST_F(Sections, HeaderReadsVersionAndPoints)
 {
     DxfWriter w;
-    w.section("HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$DWGCODEPAGE")(3, "ANSI_1252");
+    w.begin_section("HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$DWGCODEPAGE")(3, "ANSI_1252");
     w(9, "$INSBASE")(10, "1")(20, "2")(30, "3");
     w(9, "$EXTMIN")(10, "-5")(20, "-6")(10, "-7");   // a later 10 overwrites
-    w(9, "$EXTMAX")(10, "50")(20, "60")(30, "70").endsec().eof();
+    w(9, "$EXTMAX")(10, "50")(20, "60")(30, "70").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_TRUE(reader.header.has_value());
@@ -34,7 +34,7 @@ TEST_F(Sections, HeaderReadsVersionAndPoints)
 TEST_F(Sections, VersionWithoutGroup1TakesTheNextVariablesName)
 {
     DxfWriter w;
-    w.section("HEADER")(9, "$ACADVER")(9, "$INSBASE")(10, "4")(20, "5").endsec().eof();
+    w.begin_section("HEADER")(9, "$ACADVER")(9, "$INSBASE")(10, "4")(20, "5").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_EQ(textOf(reader.header->version), "$INSBASE");
@@ -45,7 +45,7 @@ TEST_F(Sections, VersionWithoutGroup1TakesTheNextVariablesName)
 TEST_F(Sections, HeaderWithoutVariablesHasNoVersion)
 {
     DxfWriter w;
-    w.section("HEADER").endsec().eof();
+    w.begin_section("HEADER").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_TRUE(reader.header.has_value());
@@ -55,8 +55,8 @@ TEST_F(Sections, HeaderWithoutVariablesHasNoVersion)
 TEST_F(Sections, SecondEntitiesSectionReplacesTheFirst)
 {
     DxfWriter w;
-    w.section("ENTITIES")(0, "LINE")(0, "LINE").endsec();
-    w.section("ENTITIES")(0, "CIRCLE")(40, "3").endsec().eof();
+    w.begin_section("ENTITIES")(0, "LINE")(0, "LINE").end_section();
+    w.begin_section("ENTITIES")(0, "CIRCLE")(40, "3").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.entities.size(), 1u);
@@ -67,14 +67,14 @@ TEST_F(Sections, SectionsAndTablesNotHandledPassWithoutEffect)
 {
     DxfWriter w;
     // Skipped to ENDSEC whatever the codes: the LINE inside makes nothing.
-    w.section("CLASSES")(0, "LINE")(8, "inside")(1, "ENDSEC");
+    w.begin_section("CLASSES")(0, "LINE")(8, "inside")(1, "ENDSEC");
     // An unknown section passes group by group at the top level.
-    w.section("ACDSDATA")(0, "X")(0, "ENDSEC");
-    w.section("TABLES")(0, "TABLE")(2, "VPORT")(0, "LAYER")(2, "hidden")(0, "ENDTAB");
+    w.begin_section("ACDSDATA")(0, "X")(0, "ENDSEC");
+    w.begin_section("TABLES")(0, "TABLE")(2, "VPORT")(0, "LAYER")(2, "hidden")(0, "ENDTAB");
     w(0, "TABLE")(2, "UNKNOWN")(0, "ENDTAB");
-    w(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "seen")(0, "ENDTAB").endsec();
-    w.section("OBJECTS")(0, "CIRCLE")(0, "ENDSEC");
-    w.section("ENTITIES")(0, "LINE")(8, "seen").endsec().eof();
+    w(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, "seen")(0, "ENDTAB").end_section();
+    w.begin_section("OBJECTS")(0, "CIRCLE")(0, "ENDSEC");
+    w.begin_section("ENTITIES")(0, "LINE")(8, "seen").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.entities.size(), 1u);
@@ -86,7 +86,7 @@ TEST_F(Sections, SectionsAndTablesNotHandledPassWithoutEffect)
 TEST_F(Sections, SectionNameIsTheNextGroupOfCode2)
 {
     DxfWriter w;
-    w(0, "SECTION")(999, "comment")(2, "ENTITIES")(0, "POINT")(10, "8").endsec().eof();
+    w(0, "SECTION")(999, "comment")(2, "ENTITIES")(0, "POINT")(10, "8").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_EQ(entityAt<SimpleDxf::Point>(reader.entities, 0).x, 8.0);
@@ -95,9 +95,9 @@ TEST_F(Sections, SectionNameIsTheNextGroupOfCode2)
 TEST_F(Sections, UnstoredKindInABlockLeavesTheBlockAlone)
 {
     DxfWriter w;
-    w.section("BLOCKS")(0, "BLOCK")(8, "blockLayer")(2, "B")(70, "2")(10, "1")(20, "2")(30, "3");
+    w.begin_section("BLOCKS")(0, "BLOCK")(8, "blockLayer")(2, "B")(70, "2")(10, "1")(20, "2")(30, "3");
     w(0, "HATCH")(8, "hatchLayer")(2, "other")(10, "99")(20, "99");
-    w(0, "LINE")(8, "lineLayer")(0, "ENDBLK")(8, "afterEnd").endsec().eof();
+    w(0, "LINE")(8, "lineLayer")(0, "ENDBLK")(8, "afterEnd").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.blocks.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(Sections, UnstoredKindInABlockLeavesTheBlockAlone)
 TEST_F(Sections, UnstoredKindInEntitiesMakesNothingOfItsValues)
 {
     DxfWriter w;
-    w.section("ENTITIES")(0, "HATCH")(8, "TEXT")(2, "LINE")(1, "CIRCLE")(0, "ARC")(40, "1").endsec().eof();
+    w.begin_section("ENTITIES")(0, "HATCH")(8, "TEXT")(2, "LINE")(1, "CIRCLE")(0, "ARC")(40, "1").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.entities.size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(Sections, UnstoredKindInEntitiesMakesNothingOfItsValues)
 TEST_F(Sections, BlocksByNameFirstOneStaysNamelessDropped)
 {
     DxfWriter w;
-    w.section("BLOCKS");
+    w.begin_section("BLOCKS");
     w(0, "BLOCK")(2, "b")(0, "LINE")(0, "ENDBLK");
     w(0, "BLOCK")(2, "a")(0, "CIRCLE")(0, "ENDBLK");
     w(0, "BLOCK")(2, "a")(0, "LINE")(0, "LINE")(0, "ENDBLK");   // duplicate: dropped
@@ -134,7 +134,7 @@ TEST_F(Sections, BlocksByNameFirstOneStaysNamelessDropped)
     w(0, "BLOCK")(2, "B")(0, "ENDBLK");
     w(0, "BLOCK")(2, "\xC3\xA9")(0, "ENDBLK");
     w(0, "BLOCK")(2, "ab")(0, "ENDBLK");
-    w.endsec().eof();
+    w.end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     std::vector<std::string> names;
@@ -148,8 +148,8 @@ TEST_F(Sections, BlocksByNameFirstOneStaysNamelessDropped)
 TEST_F(Sections, SecondBlocksSectionReplacesTheFirst)
 {
     DxfWriter w;
-    w.section("BLOCKS")(0, "BLOCK")(2, "old")(0, "ENDBLK").endsec();
-    w.section("BLOCKS")(0, "BLOCK")(2, "new")(0, "ENDBLK").endsec().eof();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "old")(0, "ENDBLK").end_section();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "new")(0, "ENDBLK").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.blocks.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(Sections, SecondBlocksSectionReplacesTheFirst)
 TEST_F(Sections, BytesAfterEofAreIgnored)
 {
     DxfWriter w;
-    w.section("ENTITIES")(0, "LINE").endsec().eof()(0, "SECTION")(2, "ENTITIES");
+    w.begin_section("ENTITIES")(0, "LINE").end_section().end_of_file()(0, "SECTION")(2, "ENTITIES");
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_EQ(reader.entities.size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(Sections, BytesAfterEofAreIgnored)
 TEST_F(Sections, BlockWithoutEndblkRunsToTheEndAndFails)
 {
     DxfWriter w;
-    w.section("BLOCKS")(0, "BLOCK")(2, "B")(0, "LINE").endsec().eof();
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "B")(0, "LINE").end_section().end_of_file();
     Reader reader;
     EXPECT_FALSE(reader.read(w.bytes()));
     EXPECT_TRUE(reader.blocks.empty());
@@ -177,12 +177,12 @@ TEST_F(Sections, BlockWithoutEndblkRunsToTheEndAndFails)
 TEST_F(Sections, ReadingAgainStartsFromAnEmptyDrawing)
 {
     DxfWriter first;
-    first.section("BLOCKS")(0, "BLOCK")(2, "B")(0, "ENDBLK").endsec();
-    first.section("ENTITIES")(0, "INSERT")(2, "B").endsec().eof();
+    first.begin_section("BLOCKS")(0, "BLOCK")(2, "B")(0, "ENDBLK").end_section();
+    first.begin_section("ENTITIES")(0, "INSERT")(2, "B").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(first.bytes()));
     DxfWriter second;
-    second.section("BLOCKS")(0, "BLOCK")(2, "C")(0, "ENDBLK").endsec().eof();
+    second.begin_section("BLOCKS")(0, "BLOCK")(2, "C")(0, "ENDBLK").end_section().end_of_file();
     ASSERT_TRUE(reader.read(second.bytes()));
     EXPECT_TRUE(reader.entities.empty());   // no insert left pointing at a freed block
     EXPECT_EQ(reader.blocks.size(), 1u);

@@ -16,14 +16,14 @@ DxfWriter& table(DxfWriter& w, std::string_view name, std::string_view max)
 TEST_F(Tables, EveryRecordReadsItsFields)
 {
     DxfWriter w;
-    w.section("TABLES");
+    w.begin_section("TABLES");
     table(w, "LTYPE", "1")(0, "LTYPE")(2, "DASHED")(70, "64")(3, "Dashed __ __")(72, "65")(73, "2")(40, "0.75");
     w(49, "0.5")(49, "-0.25")(0, "ENDTAB");
     table(w, "LAYER", "2")(0, "LAYER")(2, "walls")(70, "1")(62, "-7")(6, "DASHED")(0, "ENDTAB");
     table(w, "STYLE", "3")(0, "STYLE")(2, "Standard")(70, "4")(40, "2.5")(41, "0.8")(50, "15")(71, "2")(42, "3.5");
     w(3, "txt.shx")(4, "big.shx")(0, "ENDTAB");
     table(w, "APPID", "4")(0, "APPID")(2, "APP")(70, "8")(0, "ENDTAB");
-    w.endsec().eof();
+    w.end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const SimpleDxf::Tables& t = reader.tables;
@@ -57,9 +57,9 @@ TEST_F(Tables, EveryRecordReadsItsFields)
 TEST_F(Tables, FirstRecordOfANameStaysAndNamelessRecordsAreDropped)
 {
     DxfWriter w;
-    w.section("TABLES");
+    w.begin_section("TABLES");
     table(w, "LAYER", "3")(0, "LAYER")(2, "L")(62, "1")(0, "LAYER")(2, "L")(62, "2")(0, "LAYER")(62, "3");
-    w(0, "LAYER")(2, "l")(62, "4")(0, "ENDTAB").endsec().eof();
+    w(0, "LAYER")(2, "l")(62, "4")(0, "ENDTAB").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     ASSERT_EQ(reader.tables.layers.size(), 2u);
@@ -70,12 +70,12 @@ TEST_F(Tables, FirstRecordOfANameStaysAndNamelessRecordsAreDropped)
 TEST_F(Tables, EachTableEmptiesOnlyItsOwnMap)
 {
     DxfWriter w;
-    w.section("TABLES");
+    w.begin_section("TABLES");
     table(w, "STYLE", "1")(0, "STYLE")(2, "S")(0, "ENDTAB");
     table(w, "APPID", "1")(0, "APPID")(2, "A")(0, "ENDTAB");
     table(w, "LAYER", "1")(0, "LAYER")(2, "first")(0, "ENDTAB");
     table(w, "LAYER", "1")(0, "LAYER")(2, "second")(0, "ENDTAB");   // replaces the layers only
-    w.endsec().eof();
+    w.end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_EQ(reader.tables.textStyles.size(), 1u);
@@ -87,10 +87,10 @@ TEST_F(Tables, EachTableEmptiesOnlyItsOwnMap)
 TEST_F(Tables, SecondTablesSectionReplacesTheFirst)
 {
     DxfWriter w;
-    w.section("TABLES");
-    table(w, "STYLE", "1")(0, "STYLE")(2, "S")(0, "ENDTAB").endsec();
-    w.section("TABLES");
-    table(w, "LAYER", "1")(0, "LAYER")(2, "L")(0, "ENDTAB").endsec().eof();
+    w.begin_section("TABLES");
+    table(w, "STYLE", "1")(0, "STYLE")(2, "S")(0, "ENDTAB").end_section();
+    w.begin_section("TABLES");
+    table(w, "LAYER", "1")(0, "LAYER")(2, "L")(0, "ENDTAB").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     EXPECT_TRUE(reader.tables.textStyles.empty());
@@ -101,8 +101,8 @@ TEST_F(Tables, SecondTablesSectionReplacesTheFirst)
 TEST_F(Tables, TableWithoutEndtabRunsToTheEndAndFails)
 {
     DxfWriter w;
-    w.section("TABLES");
-    table(w, "LAYER", "1")(0, "LAYER")(2, "L").endsec().eof();
+    w.begin_section("TABLES");
+    table(w, "LAYER", "1")(0, "LAYER")(2, "L").end_section().end_of_file();
     Reader reader;
     EXPECT_FALSE(reader.read(w.bytes()));
 }

@@ -2,13 +2,20 @@
 #include "sim/control.hpp"
 
 #include "scratch_folder.hpp"
-#include "zip_writer.hpp"
+#include "package/zip_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
+
+using qpkg::file_entry;
+using qpkg::folder_entry;
+using qpkg::link_entry;
+using qpkg::write_zip_file;
+using Entries = std::vector<qpkg::PackageEntry>;
 
 QF::Location location(const std::string& path) { return QF::Location(QZ::UniString(path, CC_UTF8)); }
 
@@ -17,17 +24,17 @@ TEST(Archive, WritesTheSafeEntriesAndRefusesThoseLeadingOutside)
     ScratchFolder scratch;
     std::filesystem::create_directory(scratch.path() / "Import");
     std::filesystem::create_directory(scratch.path() / "Import" / "Bergen");
-    write_zip(scratch / "Kart.zip", {
-                                        {"Bergen/", "", "", true},
-                                        {"Bergen/terrain.3ds", "3ds bytes", "", false},
-                                        {"../evil.txt", "evil", "", false},
-                                        {"/abs.txt", "abs", "", false},
-                                        {"Bergen/../../up.txt", "up", "", false},
-                                        {"out", "", "../../outside", false},
-                                        {"rooted", "", "/etc/passwd", false},
-                                        {"inside", "", "Bergen/terrain.3ds", false},
-                                        {"Area.json", "{}", "", false},
-                                    });
+    write_zip_file(scratch / "Kart.zip", Entries{
+                                             folder_entry("Bergen/"),
+                                             file_entry("Bergen/terrain.3ds", "3ds bytes"),
+                                             file_entry("../evil.txt", "evil"),
+                                             file_entry("/abs.txt", "abs"),
+                                             file_entry("Bergen/../../up.txt", "up"),
+                                             link_entry("out", "../../outside"),
+                                             link_entry("rooted", "/etc/passwd"),
+                                             link_entry("inside", "Bergen/terrain.3ds"),
+                                             file_entry("Area.json", "{}"),
+                                         });
     sim::record::clear();
     const std::string target = scratch / "Import/Bergen";
     EXPECT_EQ(QAExtractArchive(location(scratch / "Kart.zip"), location(target)), QF_ArchiveEntryRefused);
@@ -50,10 +57,10 @@ TEST(Archive, NothingIsWrittenThroughALinkOfTheArchive)
     ScratchFolder scratch;
     // The link itself stays inside (it names the top folder), but a later entry
     // written through a link would be one way out if links were followed.
-    write_zip(scratch / "links.zip", {
-                                         {"here", "", ".", false},
-                                         {"here/file.txt", "through", "", false},
-                                     });
+    write_zip_file(scratch / "links.zip", Entries{
+                                              link_entry("here", "."),
+                                              file_entry("here/file.txt", "through"),
+                                          });
     std::filesystem::create_directory(scratch.path() / "out");
     EXPECT_EQ(QAExtractArchive(location(scratch / "links.zip"), location(scratch / "out")), QF_ArchiveEntryRefused);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "out" / "file.txt"));
@@ -64,7 +71,7 @@ TEST(Archive, CleanArchiveUnreadableArchiveAndMissingPlaces)
 {
     ScratchFolder scratch;
     std::filesystem::create_directory(scratch.path() / "out");
-    write_zip(scratch / "clean.zip", {{"a/b/c.txt", "c", "", false}});
+    write_zip_file(scratch / "clean.zip", Entries{file_entry("a/b/c.txt", "c")});
     EXPECT_EQ(QAExtractArchive(location(scratch / "clean.zip"), location(scratch / "out")), NoError);
     EXPECT_EQ(scratch.read("out/a/b/c.txt"), "c") << "folders on the way are made";
 

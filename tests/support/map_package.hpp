@@ -1,14 +1,18 @@
-// Pieces of small map packages for the import tests: a 3DS model of given
-// vertices, an origin file and an area outline, and the archive entries of a
-// whole package (paths relative to the project folder).
+// Small map packages for the import tests: a 3DS model of given vertices, an
+// origin file and an area outline of known values, and the entries of a
+// whole package made of them by the package generator.
 #pragma once
 
-#include "chunk_writer_3ds.hpp"
+#include "package/chunk_writer_3ds.hpp"
+#include "package/package_builder.hpp"
+#include "package/package_layout.hpp"
+#include "package/zip_writer.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
-#include "zip_writer.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace map_package {
@@ -17,16 +21,17 @@ struct vertex {
     float x, y, z;
 };
 
-// A 3DS file with one mesh holding the given vertices.
+// A 3DS file with one mesh holding the given vertices; the vertex list ends
+// the file.
 inline std::string model_3ds_bytes(std::initializer_list<vertex> vertices)
 {
     using namespace chunk_id_3ds;
-    chunk_writer_3ds w;
+    qpkg::ChunkWriter3ds w;
     w.begin(m3d_magic).begin(mdata).begin(named_object).name("mesh").begin(tri_object);
     w.begin(point_array).u16(static_cast<std::uint16_t>(vertices.size()));
     for (const vertex& v : vertices) w.f32(v.x).f32(v.y).f32(v.z);
     w.end().end().end().end().end();
-    return std::string(w.bytes.begin(), w.bytes.end());
+    return std::string(w.bytes().begin(), w.bytes().end());
 }
 
 inline const std::string origin_text =
@@ -46,21 +51,30 @@ inline const std::string origin_text =
 inline const std::string area_text =
     R"({"type": "Polygon", "coordinates": [[[100, 20], [350.5, 20], [350.5, 80], [100, 20]]]})";
 
-// A package with the given model files (names as in "3D-modell/3ds"), the
-// base map, both side files and an orthophoto.
-inline std::vector<ZipEntry> entries(std::initializer_list<const char*> models)
+// A package with the given model files (names as in "3D-modell/3ds"): the
+// package folder's own entry, an orthophoto of four bytes, the models of two
+// vertices each (heights 12.25, 13.25, ... and 45.75), an empty base map and
+// both side files.
+inline std::vector<qpkg::PackageEntry> entries(std::initializer_list<std::string_view> models)
 {
-    std::vector<ZipEntry> list{{"3D-modell/", "", "", true}};
+    qpkg::PackageOptions options;
+    options.models.fill(false);
+    options.orthophoto = false;
+    options.chosen = {qpkg::folder_entry(std::string(qpkg::package_folder) + "/"),
+                      qpkg::file_entry(std::string(qpkg::orthophoto_folder) + "/ortofoto_scale_1000_x2000mm_y3000mm.jpg", "jpeg")};
     float height = 12.25f;
-    for (const char* model : models) {
-        list.push_back({std::string("3D-modell/3ds/") + model, model_3ds_bytes({{0, 0, height}, {1, 1, 45.75f}}), "", false});
+    for (const std::string_view model : models) {
+        const auto category = std::find(qpkg::model_file_names.begin(), qpkg::model_file_names.end(), model);
+        options.models.at(static_cast<std::size_t>(category - qpkg::model_file_names.begin())) = true;
+        options.chosen.push_back(qpkg::file_entry(std::string(qpkg::models_folder) + "/" + std::string(model),
+                                                  model_3ds_bytes({{0, 0, height}, {1, 1, 45.75f}})));
         height += 1.0f;
     }
-    list.push_back({"3D-modell/Basiskart/Alle data.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "", false});
-    list.push_back({"3D-modell/Area.json", area_text, "", false});
-    list.push_back({"3D-modell/Lokalt nullpunkt.txt", origin_text, "", false});
-    list.push_back({"3D-modell/Ortofoto/ortofoto_scale_1000_x2000mm_y3000mm.jpg", "jpeg", "", false});
-    return list;
+    const std::string base_map = std::string(qpkg::base_map_folder) + "/" + std::string(qpkg::base_map_file_name);
+    options.chosen.push_back(qpkg::file_entry(base_map, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
+    options.chosen.push_back(qpkg::file_entry(std::string(qpkg::area_path), area_text));
+    options.chosen.push_back(qpkg::file_entry(std::string(qpkg::origin_path), origin_text));
+    return qpkg::build_package(options);
 }
 
 } // namespace map_package

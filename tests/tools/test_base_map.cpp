@@ -173,7 +173,7 @@ TEST_F(BaseMap, CarriesTheProjectNameAndPlainDecimalNumbers)
 
 TEST(DxfWriter, WritesGroupsWithRightAlignedCodes)
 {
-    qpkg::DxfWriter out;
+    qpkg::DxfWriter out("\n", qpkg::DxfCodes::right_aligned);
     out.group(0, "SECTION");
     out.group(1001, 7);
     out.group(40, 2.5);

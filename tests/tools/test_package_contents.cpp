@@ -82,6 +82,24 @@ TEST(PackageContents, EvilAddsARelativeEscapeAndAnAbsolutePathAtTheEnd)
     EXPECT_THROW(qpkg::build_package(options), std::invalid_argument);
 }
 
+TEST(PackageContents, ChosenEntriesStandInPlaceOfGeneratedFilesOrComeFirst)
+{
+    qpkg::PackageOptions options;
+    options.models.fill(false);
+    options.models[2] = true;
+    options.orthophoto = false;
+    options.chosen = {qpkg::folder_entry("3D-modell/"), qpkg::file_entry("3D-modell/Area.json", "{}"),
+                      qpkg::file_entry("3D-modell/3ds/Veg.3ds", "roads")};
+    const std::vector<qpkg::PackageEntry> entries = qpkg::build_package(options);
+    EXPECT_EQ(paths_of(entries), (std::vector<std::string>{"3D-modell/", "3D-modell/3ds/Veg.3ds",
+                                                           "3D-modell/Basiskart/Alle data.dxf", "3D-modell/Area.json",
+                                                           "3D-modell/Lokalt nullpunkt.txt"}));
+    EXPECT_EQ(entries[0].kind, qpkg::EntryKind::folder);
+    EXPECT_EQ(entries[1].bytes, qpkg::bytes_of("roads"));
+    EXPECT_EQ(entries[3].bytes, qpkg::bytes_of("{}"));
+    EXPECT_EQ(entries[4].bytes, qpkg::build_package(qpkg::PackageOptions{})[9].bytes) << "generated as ever";
+}
+
 TEST(PackageContents, TheSameOptionsGiveTheSameBytesAndTheSeedMovesTheBuildings)
 {
     qpkg::PackageOptions options;

@@ -141,7 +141,7 @@ void entities(DxfWriter& out, const Scene& s, std::string_view project_name)
 
 std::string base_map_dxf(const Scene& scene, std::string_view project_name)
 {
-    DxfWriter out;
+    DxfWriter out("\n", DxfCodes::right_aligned);
     header(out, scene);
     tables(out);
     blocks(out);

@@ -15,86 +15,84 @@ void put_u32_at(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t 
 
 } // namespace
 
-void ChunkWriter3ds::begin(std::uint16_t id)
+ChunkWriter3ds& ChunkWriter3ds::begin(std::uint16_t id)
 {
     open_.push_back(bytes_.size());
-    u16(id);
-    u32(0);
+    return u16(id).u32(0);
 }
 
-void ChunkWriter3ds::end()
+ChunkWriter3ds& ChunkWriter3ds::end()
 {
     if (open_.empty()) throw std::logic_error("3DS chunk closed that was not opened");
     const std::size_t length = bytes_.size() - open_.back();
     if (length > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("3DS chunk too long");
-    end_with_length(static_cast<std::uint32_t>(length));
+    return end_with_length(static_cast<std::uint32_t>(length));
 }
 
-void ChunkWriter3ds::end_with_length(std::uint32_t length)
+ChunkWriter3ds& ChunkWriter3ds::end_with_length(std::uint32_t length)
 {
     if (open_.empty()) throw std::logic_error("3DS chunk closed that was not opened");
     put_u32_at(bytes_, open_.back() + 2, length);
     open_.pop_back();
+    return *this;
 }
 
-void ChunkWriter3ds::u8(std::uint8_t value) { bytes_.push_back(value); }
+ChunkWriter3ds& ChunkWriter3ds::u8(std::uint8_t value)
+{
+    bytes_.push_back(value);
+    return *this;
+}
 
-void ChunkWriter3ds::u16(std::uint16_t value)
+ChunkWriter3ds& ChunkWriter3ds::u16(std::uint16_t value)
 {
     bytes_.push_back(static_cast<std::uint8_t>(value));
     bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
+    return *this;
 }
 
-void ChunkWriter3ds::u32(std::uint32_t value)
+ChunkWriter3ds& ChunkWriter3ds::u32(std::uint32_t value)
 {
     bytes_.resize(bytes_.size() + 4);
     put_u32_at(bytes_, bytes_.size() - 4, value);
+    return *this;
 }
 
-void ChunkWriter3ds::f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
+ChunkWriter3ds& ChunkWriter3ds::f32(float value) { return u32(std::bit_cast<std::uint32_t>(value)); }
 
-void ChunkWriter3ds::name(std::string_view text)
+ChunkWriter3ds& ChunkWriter3ds::name(std::string_view text)
 {
     bytes_.insert(bytes_.end(), text.begin(), text.end());
-    bytes_.push_back(0);
+    return u8(0);
 }
 
-void ChunkWriter3ds::raw(const std::vector<std::uint8_t>& bytes)
+ChunkWriter3ds& ChunkWriter3ds::raw(const std::vector<std::uint8_t>& bytes)
 {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return *this;
 }
 
-void ChunkWriter3ds::chunk_u16(std::uint16_t id, std::uint16_t value)
+ChunkWriter3ds& ChunkWriter3ds::chunk_u16(std::uint16_t id, std::uint16_t value) { return begin(id).u16(value).end(); }
+
+ChunkWriter3ds& ChunkWriter3ds::chunk_u32(std::uint16_t id, std::uint32_t value) { return begin(id).u32(value).end(); }
+
+ChunkWriter3ds& ChunkWriter3ds::chunk_f32(std::uint16_t id, float value) { return begin(id).f32(value).end(); }
+
+ChunkWriter3ds& ChunkWriter3ds::chunk_name(std::uint16_t id, std::string_view text) { return begin(id).name(text).end(); }
+
+ChunkWriter3ds& ChunkWriter3ds::chunk_rgb_bytes(std::uint16_t id, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    begin(id);
-    u16(value);
-    end();
+    return begin(id).u8(red).u8(green).u8(blue).end();
 }
 
-void ChunkWriter3ds::chunk_u32(std::uint16_t id, std::uint32_t value)
+ChunkWriter3ds& ChunkWriter3ds::chunk_rgb_floats(std::uint16_t id, float red, float green, float blue)
 {
-    begin(id);
-    u32(value);
-    end();
+    return begin(id).f32(red).f32(green).f32(blue).end();
 }
 
-void ChunkWriter3ds::chunk_f32(std::uint16_t id, float value)
-{
-    begin(id);
-    f32(value);
-    end();
-}
-
-void ChunkWriter3ds::chunk_name(std::uint16_t id, std::string_view text)
-{
-    begin(id);
-    name(text);
-    end();
-}
-
-void ChunkWriter3ds::truncate(std::size_t size)
+ChunkWriter3ds& ChunkWriter3ds::truncate(std::size_t size)
 {
     if (size < bytes_.size()) bytes_.resize(size);
+    return *this;
 }
 
 const std::vector<std::uint8_t>& ChunkWriter3ds::bytes() const

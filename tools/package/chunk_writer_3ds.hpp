@@ -1,6 +1,7 @@
 // A writer of 3DS chunk trees: a chunk is opened, its data and children are
 // written, and its length is filled in when it is closed. Values are written
-// little-endian, floats as IEEE-754 singles.
+// little-endian, floats as IEEE-754 singles. Every call returns the writer,
+// so that a small tree can be written as one chain.
 //
 // For fixtures of malformed files a chunk can be closed with a length of the
 // caller's choice, and the bytes can be cut afterwards (truncate).
@@ -17,29 +18,32 @@ class ChunkWriter3ds {
 public:
     // Writes the header of a new chunk (id and a length to be filled in) and
     // makes it the innermost open chunk.
-    void begin(std::uint16_t id);
+    ChunkWriter3ds& begin(std::uint16_t id);
     // Closes the innermost open chunk; its length becomes the bytes written
     // since its header, the header included.
-    void end();
+    ChunkWriter3ds& end();
     // Closes the innermost open chunk with a length of the caller's choice.
-    void end_with_length(std::uint32_t length);
+    ChunkWriter3ds& end_with_length(std::uint32_t length);
 
-    void u8(std::uint8_t value);
-    void u16(std::uint16_t value);
-    void u32(std::uint32_t value);
-    void f32(float value);
+    ChunkWriter3ds& u8(std::uint8_t value);
+    ChunkWriter3ds& u16(std::uint16_t value);
+    ChunkWriter3ds& u32(std::uint32_t value);
+    ChunkWriter3ds& f32(float value);
     // The bytes of `text` and a terminating zero.
-    void name(std::string_view text);
-    void raw(const std::vector<std::uint8_t>& bytes);
+    ChunkWriter3ds& name(std::string_view text);
+    ChunkWriter3ds& raw(const std::vector<std::uint8_t>& bytes);
 
     // A whole chunk without children holding one value.
-    void chunk_u16(std::uint16_t id, std::uint16_t value);
-    void chunk_u32(std::uint16_t id, std::uint32_t value);
-    void chunk_f32(std::uint16_t id, float value);
-    void chunk_name(std::uint16_t id, std::string_view text);
+    ChunkWriter3ds& chunk_u16(std::uint16_t id, std::uint16_t value);
+    ChunkWriter3ds& chunk_u32(std::uint16_t id, std::uint32_t value);
+    ChunkWriter3ds& chunk_f32(std::uint16_t id, float value);
+    ChunkWriter3ds& chunk_name(std::uint16_t id, std::string_view text);
+    // A colour chunk: three bytes, or three floats from 0 to 1.
+    ChunkWriter3ds& chunk_rgb_bytes(std::uint16_t id, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    ChunkWriter3ds& chunk_rgb_floats(std::uint16_t id, float red, float green, float blue);
 
     // Drops every byte from `size` on (a file cut short).
-    void truncate(std::size_t size);
+    ChunkWriter3ds& truncate(std::size_t size);
 
     std::size_t open_chunks() const noexcept { return open_.size(); }
     std::size_t size() const noexcept { return bytes_.size(); }

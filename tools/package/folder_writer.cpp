@@ -21,11 +21,18 @@ bool is_plain_relative_path(std::string_view path)
 
 void write_folder(const std::filesystem::path& folder, std::span<const PackageEntry> entries)
 {
-    for (const PackageEntry& e : entries)
+    for (const PackageEntry& e : entries) {
         if (!is_plain_relative_path(e.path)) throw std::invalid_argument("refused path in package: " + e.path);
+        if (e.kind == EntryKind::link) throw std::invalid_argument("links go only into archives: " + e.path);
+    }
     for (const PackageEntry& e : entries) {
         const std::filesystem::path file = folder / std::filesystem::path(e.path);
         std::error_code error;
+        if (e.kind == EntryKind::folder) {
+            std::filesystem::create_directories(file, error);
+            if (error) throw std::runtime_error("cannot make folder " + file.string() + ": " + error.message());
+            continue;
+        }
         std::filesystem::create_directories(file.parent_path(), error);
         if (error) throw std::runtime_error("cannot make folder " + file.parent_path().string() + ": " + error.message());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

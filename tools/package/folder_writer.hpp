@@ -1,7 +1,8 @@
 // Writes entries as files below a folder, creating the folders on their way.
 // Only plain relative paths are written: an entry whose path is empty,
 // absolute, or holds an empty, "." or ".." name is refused before anything is
-// written, so an unpacked package can never reach outside its folder.
+// written, so an unpacked package can never reach outside its folder. A
+// folder entry makes its folder; a link entry is refused like such a path.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,6 @@
 #include "make_package_command.hpp"
 
 #include <charconv>
-#include <fstream>
 #include <stdexcept>
 
 #include "folder_writer.hpp"
@@ -150,12 +149,8 @@ std::filesystem::path run_make_package(const MakePackageCommand& command)
         write_folder(folder, entries);
         return folder;
     }
-    const std::vector<std::uint8_t> zip = write_zip(entries);
     const std::filesystem::path file = command.output / (command.package.name + ".zip");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    write_zip_file(file, entries);
     return file;
 }
 

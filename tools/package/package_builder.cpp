@@ -1,5 +1,6 @@
 #include "package_builder.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,8 +38,6 @@ OriginInfo origin()
     return o;
 }
 
-std::vector<std::uint8_t> bytes_of(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
-
 std::string in(std::string_view folder, std::string_view name)
 {
     std::string path(folder);
@@ -66,22 +65,43 @@ std::vector<PackageEntry> build_package(const PackageOptions& options)
     if (options.evil && (options.evil_absolute_path.empty() || options.evil_absolute_path.front() != '/'))
         throw std::invalid_argument("the evil entry's path must be absolute");
     const Scene scene = make_scene(options.seed, options.size);
-    std::vector<PackageEntry> entries;
+    const auto chosen_for = [&](std::string_view path) {
+        return std::find_if(options.chosen.begin(), options.chosen.end(),
+                            [&](const PackageEntry& e) { return e.path == path; });
+    };
+    // A generated file, unless the caller chose the bytes at its path.
+    std::vector<PackageEntry> generated;
+    const auto add = [&](std::string path, const auto& make) {
+        const auto chosen = chosen_for(path);
+        generated.push_back(chosen != options.chosen.end() ? *chosen : PackageEntry{std::move(path), make()});
+    };
 
     for (std::uint32_t category = 0; category < model_file_names.size(); ++category) {
         if (!options.models[category]) continue;
-        const ModelDescription model = category_model(scene, category, terrain_texture);
-        entries.push_back(PackageEntry{in(models_folder, model_file_names[category]), write_model_3ds(model)});
+        add(in(models_folder, model_file_names[category]),
+            [&] { return write_model_3ds(category_model(scene, category, terrain_texture)); });
     }
     if (options.base_map)
-        entries.push_back(PackageEntry{in(base_map_folder, base_map_file_name), bytes_of(base_map_dxf(scene, options.name))});
+        add(in(base_map_folder, base_map_file_name), [&] { return bytes_of(base_map_dxf(scene, options.name)); });
 
     const std::vector<Point2> ring = {{0.0, 0.0}, {scene.width, 0.0}, {scene.width, scene.depth}, {0.0, scene.depth}, {0.0, 0.0}};
-    entries.push_back(PackageEntry{std::string(area_path), bytes_of(area_json_text(ring))});
-    entries.push_back(PackageEntry{std::string(origin_path), bytes_of(origin_file_text(origin()))});
+    add(std::string(area_path), [&] { return bytes_of(area_json_text(ring)); });
+    add(std::string(origin_path), [&] { return bytes_of(origin_file_text(origin())); });
 
-    const RgbImage image = orthophoto_image(scene);
-    entries.push_back(PackageEntry{orthophoto_path(options.size), encode_jpeg(image.pixels, image.width, image.height, jpeg_quality)});
+    if (options.orthophoto) {
+        add(orthophoto_path(options.size), [&] {
+            const RgbImage image = orthophoto_image(scene);
+            return encode_jpeg(image.pixels, image.width, image.height, jpeg_quality);
+        });
+    }
+
+    std::vector<PackageEntry> entries;
+    for (const PackageEntry& e : options.chosen) {
+        const bool replaces = std::any_of(generated.begin(), generated.end(),
+                                          [&](const PackageEntry& g) { return g.path == e.path; });
+        if (!replaces) entries.push_back(e);
+    }
+    entries.insert(entries.end(), generated.begin(), generated.end());
 
     if (options.evil) {
         entries.push_back(PackageEntry{std::string(evil_relative_path), bytes_of("written outside the project folder\n")});

@@ -21,13 +21,18 @@ struct PackageOptions {
     // `evil_absolute_path` (absolute).
     bool evil = false;
     std::string evil_absolute_path = "/tmp/quorvik-evil-absolute.txt";
+    bool orthophoto = true;                  // the orthophoto of the scene
+    // Entries of the caller's choice, for fixtures with chosen bytes: one with
+    // the path of a generated file stands in its place (and that file is not
+    // made); the others come first, in their order.
+    std::vector<PackageEntry> chosen{};
 };
 
 inline constexpr std::string_view evil_relative_path = "../evil.txt";
 
-// The entries in archive order: the chosen models in category order, the base
-// map, "Area.json", "Lokalt nullpunkt.txt", the orthophoto, then the two evil
-// entries when asked for. Throws std::invalid_argument for a size out of
+// The entries in archive order: the chosen entries of paths of their own, the
+// models asked for in category order, the base map, "Area.json", "Lokalt
+// nullpunkt.txt", the orthophoto, then the two evil entries when asked for. Throws std::invalid_argument for a size out of
 // range or an evil path that is not absolute.
 std::vector<PackageEntry> build_package(const PackageOptions& options);
 

@@ -1,5 +1,6 @@
 #include "zip_writer.hpp"
 
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,12 +56,25 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         if (!entry) throw std::runtime_error("zip archive: out of memory");
         archive_entry_set_pathname(entry.get(), e.path.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.bytes.size()));
+        switch (e.kind) {
+        case EntryKind::file:
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_perm(entry.get(), 0644);
+            archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.bytes.size()));
+            break;
+        case EntryKind::folder:
+            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+            archive_entry_set_perm(entry.get(), 0755);
+            break;
+        case EntryKind::link:
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_perm(entry.get(), 0777);
+            archive_entry_set_symlink(entry.get(), e.link_target.c_str());
+            break;
+        }
         archive_entry_set_mtime(entry.get(), entry_time, 0);
         check(a.get(), archive_write_header(a.get(), entry.get()), e.path.c_str());
-        if (!e.bytes.empty()) {
+        if (e.kind == EntryKind::file && !e.bytes.empty()) {
             const la_ssize_t written = archive_write_data(a.get(), e.bytes.data(), e.bytes.size());
             if (written < 0 || static_cast<std::size_t>(written) != e.bytes.size())
                 check(a.get(), ARCHIVE_FATAL, e.path.c_str());
@@ -68,6 +82,15 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
     }
     check(a.get(), archive_write_close(a.get()), "close");
     return bytes;
+}
+
+void write_zip_file(const std::filesystem::path& file, std::span<const PackageEntry> entries)
+{
+    const std::vector<std::uint8_t> zip = write_zip(entries);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 } // namespace qpkg
