@@ -7,6 +7,7 @@
 #include "host_calls.hpp"
 #include "import/library_folder.hpp"
 #include "memory.hpp"
+#include "text_functions.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -27,9 +28,8 @@ constexpr std::size_t script_line_capacity = script_line_buffer_size - 1;
 // several bytes is never split.
 void copy_cut_text(std::span<char> field, std::string_view text)
 {
-    std::size_t count = std::min(text.size(), field.size() - 1);
-    if (count < text.size())
-        while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80) --count;
+    const auto count = static_cast<std::size_t>(QXTruncate(text.data(), static_cast<std::int32_t>(text.size()),
+                                                           static_cast<std::int32_t>(field.size() - 1)));
     std::memcpy(field.data(), text.data(), count);
     std::fill(field.begin() + static_cast<std::ptrdiff_t>(count), field.end(), '\0');
 }
@@ -169,14 +169,16 @@ void libpart_creator::set_add_par_array(host_parameter_record& record, std::uint
 void ansi_to_unicode_255(std::string_view text, std::span<char16_t, 256> buffer, std::int32_t& count)
 {
     const std::size_t end = std::min(text.find('\0'), text.size());
-    const std::string_view taken = text.substr(0, std::min<std::size_t>(end, 255));
-    const QZ::UniString converted(taken, CC_Default);
-    const std::size_t units = std::min<std::size_t>(converted.GetLength(), 255);
-    count = static_cast<std::int32_t>(units + 1);
-    std::copy(converted.View().begin(), converted.View().begin() + static_cast<std::ptrdiff_t>(units),
-              buffer.begin());
-    buffer[units] = u'\0';
-    buffer[255] = u'\0';
+    const bool cut = end > 255;
+    const QZ::HostString source(text.substr(0, cut ? 255 : end));
+    // An uncut text is measured with its terminating zero; a cut one gets a
+    // unit of room for it.
+    const auto length = static_cast<std::int32_t>(source.size()) + (cut ? 0 : 1);
+    count = QXANSI2Unicode(source.c_str(), length, nullptr, 0) + (cut ? 1 : 0);
+    if (count > 0) {
+        QXANSI2Unicode(source.c_str(), length, buffer.data(), std::min<std::int32_t>(count, 256));
+        buffer[255] = u'\0';
+    }
 }
 
 void open_script_section(std::uint32_t code)

@@ -9,6 +9,7 @@
 #include "errors.hpp"
 #include "generation/drawing_2d.hpp"
 #include "generation/libpart_creator.hpp"
+#include "generation/terrain_mesh_builder.hpp"
 #include "host_calls.hpp"
 #include "library_records.hpp"
 #include "storey_level.hpp"
@@ -44,6 +45,9 @@ const category_part* part_of_category(std::uint32_t category)
         if (part.category == category) return &part;
     return nullptr;
 }
+
+// The pen of the mesh's contour and level lines.
+constexpr std::uint16_t terrain_contour_pen = 61;
 
 QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
 
@@ -134,6 +138,14 @@ host_error place_import_selection(import_selection entries, import_locations loc
     // not handed back, so the project keeps its own.
     if (librariesRead) host_env_set_libraries(&libraries);
 
+    if (mesh.has_terrain != 0) {
+        QZ::Array<API_Coord> area;
+        read_area_polygon(locations.area_file, area);
+        result = QLAPI_CallUndoableCommand(text("Placing QUORVIK mesh elements"),
+                                           [&] { return place_terrain_mesh(mesh, placement, area); });
+        if (result != NoError) report_message("Error creating mesh: Terrain");
+    }
+
     for (const QZ::HostPtr<import_entry>& entry : entries) {
         if (entry->category == import_category::base_map_2d)
             place_2d_drawing(entry->location, host_attribute_index_make(entry->layer));
@@ -171,4 +183,32 @@ host_error place_generated_objects(std::span<const ObjectGenerationInfo> objects
             report_text("Error while placing QUORVIK geometries: %d", static_cast<int>(error));
     }
     return NoError;
+}
+
+host_error place_terrain_mesh(const MeshGenerationInfo& mesh, const selection_placement& placement,
+                              const QZ::Array<API_Coord>& area)
+{
+    // The builder reads the three models through these locations while it
+    // runs; a category not chosen is an empty location.
+    const auto file_of = [](const import_entry* entry) { return entry != nullptr ? entry->location : QF::Location(); };
+    const QF::Location terrain = file_of(mesh.terrain);
+    const QF::Location water = file_of(mesh.water);
+    const QF::Location road = file_of(mesh.road);
+
+    terrain_job job;
+    job.terrain = &terrain;
+    job.water = &water;
+    job.road = &road;
+    job.position = vec3{placement.x, placement.y, 0.0};
+    job.angle = placement.angle;
+    if (mesh.terrain != nullptr) {
+        job.fill_pen = mesh.terrain->fill_pen;
+        job.background_pen = mesh.terrain->background_pen;
+        job.fill = static_cast<std::int16_t>(mesh.terrain->fill);
+    }
+    job.contour_pen = terrain_contour_pen;
+    job.area = area;
+    job.material = mesh.material;
+    job.layer = static_cast<std::int16_t>(mesh.layer);
+    return terrain_mesh_builder::instance().build(job);
 }

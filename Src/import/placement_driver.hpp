@@ -59,3 +59,9 @@ host_error place_import_selection(import_selection entries, import_locations loc
 // object is reported and the next is placed. Answers 0.
 host_error place_generated_objects(std::span<const ObjectGenerationInfo> objects,
                                    const selection_placement& placement, double storeyLevel);
+
+// The body of the terrain command: the terrain mesh of the request with the
+// orthophoto material, at the placement, inside the area outline. Answers
+// the terrain mesh builder's result.
+host_error place_terrain_mesh(const MeshGenerationInfo& mesh, const selection_placement& placement,
+                              const QZ::Array<API_Coord>& area);

@@ -127,3 +127,23 @@ TEST(Array, PushSizeIndex)
 }
 
 } // namespace
+
+#include "text_functions.hpp"
+
+TEST(TextFunctions, MeasureConvertAndCut)
+{
+    // "Ørsta" in UTF-8: the Ø takes two bytes and one unit.
+    const char text[] = "\xC3\x98rsta";
+    EXPECT_EQ(QXANSI2Unicode(text, 6, nullptr, 0), 5);
+    EXPECT_EQ(QXANSI2Unicode(text, 7, nullptr, 0), 6) << "the terminating zero is a unit of its own";
+    char16_t units[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(QXANSI2Unicode(text, 6, units, 3), 3);
+    EXPECT_EQ(std::u16string_view(units, 4), u"\u00D8rsx");
+    EXPECT_EQ(QXANSI2Unicode(nullptr, 6, units, 3), 0);
+
+    const struct {
+        std::int32_t max;
+        std::int32_t kept;
+    } cuts[] = {{10, 6}, {6, 6}, {2, 2}, {1, 0}, {0, 0}};
+    for (const auto& c : cuts) EXPECT_EQ(QXTruncate(text, 6, c.max), c.kept) << c.max;
+}

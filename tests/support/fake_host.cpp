@@ -4,6 +4,7 @@
 #include "host_version.hpp"
 #include "library_records.hpp"
 #include "memory_handles.hpp"
+#include "sim/control.hpp"
 #include "uni_string.hpp"
 
 #include <array>
@@ -206,7 +207,13 @@ host_error element_create(void*, host_element_record* element, const host_elemen
     if (host_error code = 0; failing(host_slot::element_create, code)) return code;
     project& p = made();
     if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;
+    host_error answer = NoError;
+    if (!p.create_answers.empty()) {
+        answer = p.create_answers.front();
+        p.create_answers.erase(p.create_answers.begin());
+    }
     element_made e{};
+    e.answer = answer;
     e.record = *element;
     e.command = p.command;
     e.coords = handle_entries<API_Coord>(memo->coords);
@@ -217,8 +224,11 @@ host_error element_create(void*, host_element_record* element, const host_elemen
         e.text.assign(*memo->text, std::size_t(e.text_bytes));
     }
     e.params = handle_entries<host_parameter_record>(memo->params);
+    e.mesh_z = handle_entries<double>(memo->mesh_z);
+    e.level_coords = handle_entries<host_mesh_level_coord>(memo->level_coords);
+    e.level_ends = handle_entries<std::int32_t>(memo->level_ends);
     p.elements.push_back(e);
-    return NoError;
+    return answer;
 }
 
 host_error element_memo_dispose(host_element_memo* memo)
@@ -233,6 +243,51 @@ host_error element_memo_dispose(host_element_memo* memo)
         if (*field != nullptr) QWKillHandle(*field);
         *field = nullptr;
     }
+    return NoError;
+}
+
+// ---- polygon regularisation ----
+
+template <class T>
+QWHandle handle_of(const std::vector<T>& items)
+{
+    QWHandle handle = QWAllocateHandle(std::int64_t(items.size() * sizeof(T)), QW_ClearHandle, 0);
+    if (handle != nullptr && !items.empty()) std::memcpy(*handle, items.data(), items.size() * sizeof(T));
+    return handle;
+}
+
+host_error geometry_request(void*, std::uint32_t code, void* first, void* second, void* third)
+{
+    if (host_error error = 0; failing(host_slot::geometry_request, error)) return error;
+    project& p = made();
+    if (code == host_request::DisposeRegularizedPolygon) {
+        auto* piece = static_cast<API_RegularizedPoly*>(first);
+        for (QWHandle* field : {&piece->coords, &piece->contour_ends, &piece->arcs, &piece->vertex_numbers}) {
+            QWKillHandle(*field);
+            *field = nullptr;
+        }
+        ++p.disposed_pieces;
+        return NoError;
+    }
+    if (code != host_request::RegularizePolygon) return APIERR_NOTSUPPORTED;
+    const auto* polygon = static_cast<const API_RegularizedPoly*>(first);
+    p.regularized.push_back(handle_entries<API_Coord>(polygon->coords));
+    p.regularize_flags.push_back(polygon->allow_reorder);
+    if (p.regularize_error != NoError) return p.regularize_error;
+    std::vector<API_RegularizedPoly> pieces(p.pieces.size());
+    for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+        std::vector<API_Coord> coords{API_Coord{}};
+        coords.insert(coords.end(), p.pieces[i].points.begin(), p.pieces[i].points.end());
+        std::vector<std::int32_t> numbers{0};
+        numbers.insert(numbers.end(), p.pieces[i].vertex_numbers.begin(), p.pieces[i].vertex_numbers.end());
+        pieces[i].coords = handle_of(coords);
+        pieces[i].contour_ends = handle_of(std::vector<std::int32_t>{0, std::int32_t(p.pieces[i].points.size())});
+        pieces[i].arcs = handle_of(std::vector<host_polygon_arc>{});
+        pieces[i].vertex_numbers = handle_of(numbers);
+    }
+    *static_cast<std::int32_t*>(second) = std::int32_t(pieces.size());
+    *static_cast<QWHandle*>(third) = handle_of(pieces);
+    if (p.fail_handle_after_regularize != 0) sim::memory::fail_nth_handle(p.fail_handle_after_regularize);
     return NoError;
 }
 
@@ -481,6 +536,7 @@ const void* reset_table()
     set(host_slot::attribute_get, &attribute_get);
     set(host_slot::attribute_defs_dispose, &attribute_defs_dispose);
     set(host_slot::libpart_register, &libpart_register);
+    set(host_slot::geometry_request, &geometry_request);
     set(host_slot::libpart_create, &libpart_create);
     set(host_slot::libpart_section_new, &libpart_section_new);
     set(host_slot::libpart_section_write, &libpart_section_write);

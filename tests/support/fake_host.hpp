@@ -4,6 +4,7 @@
 
 #include "element_records.hpp"
 #include "function_table.hpp"
+#include "geometry_records.hpp"
 #include "libpart_records.hpp"
 #include "records.hpp"
 
@@ -103,6 +104,18 @@ struct element_made {
     std::int64_t text_bytes = -1;             // size of the text handle, -1 for none
     std::string text;                         // the text handle's bytes
     std::vector<host_parameter_record> params;
+    // A mesh's heights (entry 0 included) and level lines.
+    std::vector<double> mesh_z;
+    std::vector<host_mesh_level_coord> level_coords;
+    std::vector<std::int32_t> level_ends;
+    host_error answer = NoError;              // what the creation answered
+};
+
+// A piece that 'REPO' hands out: points 1..k and the outline vertex each
+// comes from (0: made by the split).
+struct polygon_piece {
+    std::vector<API_Coord> points;
+    std::vector<std::int32_t> vertex_numbers;
 };
 
 // A material created through attribute_create, with the path of its
@@ -163,6 +176,25 @@ struct project {
     std::vector<std::string> commands;        // every command run, in order
     std::vector<element_made> elements;
     int memo_disposals = 0;
+    // Answers of the element creation taken in order (then the usual one);
+    // an element is recorded with every answer taken from here.
+    std::vector<host_error> create_answers;
+
+    // Storeys: the levels of the storeys numbered from first_storey on.
+    std::vector<double> storey_levels;
+    std::int16_t first_storey = 0;
+    std::int16_t current_storey = 0;
+
+    // 'REPO': the pieces it answers (or its error), the polygons it was
+    // handed (coordinates, entry 0 included) and their reorder flags; 'DRPL':
+    // the pieces disposed. When set, the n-th handle request after a 'REPO'
+    // answer fails.
+    std::vector<polygon_piece> pieces;
+    host_error regularize_error = NoError;
+    std::vector<std::vector<API_Coord>> regularized;
+    std::vector<std::uint8_t> regularize_flags;
+    int disposed_pieces = 0;
+    std::size_t fail_handle_after_regularize = 0;
 
     std::map<std::string, host_attribute_index> layers;   // existing layers by name
     host_attribute_index next_layer_index = 100;
@@ -195,10 +227,6 @@ struct project {
     std::vector<material_made> materials;
     host_attribute_index next_material_index = 300;
     int defs_disposals = 0;
-    // Storeys: the levels of the storeys numbered from first_storey on.
-    std::vector<double> storey_levels;
-    std::int16_t first_storey = 0;
-    std::int16_t current_storey = 0;
 };
 
 state& host();

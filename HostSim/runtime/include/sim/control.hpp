@@ -158,3 +158,12 @@ const std::vector<ClosedDialog>& closed_dialogs() noexcept;
 void reset() noexcept;
 
 } // namespace sim::dialogs
+
+// The calendar clock behind crt::time_seconds.
+namespace sim::clock {
+
+// Holds the clock at `seconds` until use_system_time.
+void set_time(std::int64_t seconds) noexcept;
+void use_system_time() noexcept;
+
+} // namespace sim::clock

@@ -1,0 +1,435 @@
+// The builder's part up to the element: models, outline refinement, heights
+// and level lines. terrain_mesh_element.cpp makes the element.
+//
+// Cost: the plan tests against the outline (on it, inside it) scan the whole
+// outline and run for every model vertex and edge; every other search (near
+// inserted vertices, near outline points, near level-line ends and level
+// points) goes through a point_grid, so no step compares all vertices with
+// all others.
+#include "generation/terrain_mesh_builder.hpp"
+
+#include "errors.hpp"
+#include "file_reading.hpp"
+#include "generation/point_grid.hpp"
+#include "host_calls.hpp"
+#include "readers/3ds/reader_3ds.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <span>
+
+namespace {
+
+constexpr double initial_search_radius = 15.0;
+constexpr double base_level_eps = 1e-5;
+// A terrain vertex this near (in x and y) to an outline point is not inserted.
+constexpr double terrain_insert_clearance = 0.2;
+// Matching distances of the height steps.
+constexpr double inserted_match = 1.0;
+constexpr double water_match = 1.0;
+// Road edges: snapping of ends to earlier level lines, shortest edge kept.
+constexpr double road_snap = 0.001;
+constexpr double road_short_edge = 0.1;
+// Level points: clearance from outline points, from line ends and other points.
+constexpr double level_point_clearance = 0.1;
+constexpr double level_point_match = 0.01;
+// Grid cells: the outline grid serves the neighbour search of the heights,
+// the level grids the searches near line ends and level points.
+constexpr double outline_cell = initial_search_radius;
+constexpr double level_cell = 1.0;
+// Snapping looks only at the level lines with an end this near the edge's
+// ends (ample: an end moves less than road_snap).
+constexpr double snap_window = 0.01;
+
+bool within_xy(const vec3& a, const vec3& b, double d) noexcept
+{
+    return std::fabs(a.x - b.x) < d && std::fabs(a.y - b.y) < d;
+}
+
+bool within_xyz(const vec3& a, const vec3& b, double d) noexcept
+{
+    return within_xy(a, b, d) && std::fabs(a.z - b.z) < d;
+}
+
+bool location_taken(const QF::Location* location)
+{
+    return location != nullptr && !location->IsEmpty() && location->IsLegalInNativeFileSystem();
+}
+
+void report_file(const char* format, const QF::Location& location)
+{
+    QZ::UniString text;
+    location.ToDisplayText(&text);
+    report_text(format, text.ToCStr(CC_Default).c_str());
+}
+
+// The three models of a build. A model not taken stays empty.
+struct terrain_models {
+    model_3ds terrain;
+    model_3ds road;
+    model_3ds water;
+};
+
+// Reads one model file into `model`, reporting a failure. False ends the
+// build with `error`: the file reading's code for a file that cannot be read,
+// 0 for bytes that the 3DS reader rejects.
+bool read_model(const QF::Location& location, byte_vector& bytes, model_3ds& model, host_error& error)
+{
+    bytes.clear();
+    error = read_file_bytes(bytes, location);
+    if (error != NoError) {
+        report_file("Error: 3DS File (%s) not found!", location);
+        return false;
+    }
+    if (!read_3ds_model(model, bytes)) {
+        report_file("Error while parsing 3DS File (%s)!", location);
+        return false;
+    }
+    return true;
+}
+
+// Calls edge(a, b) for the edges a->b, b->c, c->a of every face whose
+// corners all name vertices of its mesh; other faces are skipped.
+template <class Edge>
+void for_each_face_edge(const model_3ds& model, Edge&& edge)
+{
+    for (const mesh_3ds& mesh : model.meshes) {
+        const std::size_t count = mesh.vertices.size();
+        for (const face_3ds& face : mesh.faces) {
+            if (face.a >= count || face.b >= count || face.c >= count) continue;
+            const vertex_3ds& a = mesh.vertices[face.a];
+            const vertex_3ds& b = mesh.vertices[face.b];
+            const vertex_3ds& c = mesh.vertices[face.c];
+            edge(a, b);
+            edge(b, c);
+            edge(c, a);
+        }
+    }
+}
+
+template <class Vertex>
+void for_each_vertex(const model_3ds& model, Vertex&& vertex)
+{
+    for (const mesh_3ds& mesh : model.meshes) {
+        for (const vertex_3ds& v : mesh.vertices) vertex(v);
+    }
+}
+
+// The working lists of one build and its steps.
+class terrain_build {
+public:
+    explicit terrain_build(const terrain_job& job) : job_(job) {}
+
+    void make_outline()
+    {
+        outline.reserve(job_.area.GetSize());
+        for (const API_Coord& point : job_.area) outline.push_back(place(vec3{point.x, point.y, 0.0}));
+    }
+
+    void insert_model_vertices(const terrain_models& models)
+    {
+        search_radius.assign(outline.size(), initial_search_radius);
+        insert_vertices(models.terrain, true);
+        insert_vertices(models.road, false);
+        insert_vertices(models.water, false);
+        // No vertex at all: the heights are taken as they are (a flat mesh at 0).
+        if (!has_base_level_) base_level = 0.0;
+        for (std::size_t i = 0; i < outline.size(); ++i) outline_grid_.insert(outline[i], i);
+    }
+
+    void set_base_heights()
+    {
+        point_grid inserted_grid(level_cell);
+        for (std::size_t i = 0; i < inserted_vertices.size(); ++i) inserted_grid.insert(inserted_vertices[i], i);
+        for (vec3& point : outline) {
+            bool matched = false;
+            inserted_grid.for_each_near(point, inserted_match, [&](std::size_t i) {
+                matched = within_xyz(point, inserted_vertices[i], inserted_match);
+                return !matched;
+            });
+            if (!matched) point.z = base_level;
+        }
+    }
+
+    // Each outline point at the base level takes the height of the last
+    // outline point (in outline order) that is not at the base level and lies
+    // within its shrinking search square. Points outside the first square can
+    // never pass, so only the grid's candidates are tried, in outline order.
+    void set_neighbour_heights()
+    {
+        QZ::HostVector<std::size_t> candidates;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const vec3 p = outline[i];
+            if (!at_base_level(p.z)) continue;
+            double r = search_radius[i];
+            candidates.clear();
+            outline_grid_.for_each_near(p, r, [&](std::size_t q) {
+                candidates.push_back(q);
+                return true;
+            });
+            std::sort(candidates.begin(), candidates.end());
+            for (const std::size_t q : candidates) {
+                const vec3& other = outline[q];
+                if (within_xy(p, other, r) && !at_base_level(other.z)) {
+                    r = std::sqrt((p.x - other.x) * (p.x - other.x) + (p.y - other.y) * (p.y - other.y));
+                    search_radius[i] = r;
+                    outline[i].z = other.z;
+                }
+            }
+        }
+    }
+
+    void add_road_lines(const model_3ds& road)
+    {
+        for_each_face_edge(road, [&](const vertex_3ds& a, const vertex_3ds& b) { add_road_edge(place(a), place(b)); });
+    }
+
+    void add_level_points(const model_3ds& terrain)
+    {
+        for_each_vertex(terrain, [&](const vertex_3ds& v) { add_level_point(place(v)); });
+    }
+
+    void add_water_lines(const model_3ds& water)
+    {
+        for_each_face_edge(water, [&](const vertex_3ds& a, const vertex_3ds& b) { add_water_edge(place(a), place(b)); });
+    }
+
+    void make_heights_relative()
+    {
+        for (vec3& point : outline) point.z -= base_level;
+        for (vec3& point : level_points) point.z -= base_level;
+        for (level_line& line : level_lines) {
+            line.start.z -= base_level;
+            line.end.z -= base_level;
+        }
+    }
+
+    host_error create_mesh(const terrain_mesh_builder& builder)
+    {
+        return builder.create_mesh(std::move(outline), std::move(level_points), std::move(level_lines), job_,
+                                   base_level);
+    }
+
+private:
+    vec3 place(const vec3& p) const
+    {
+        return vec3_add(vec3_rotate_z(p, job_.angle), vec3{job_.position.x, job_.position.y, 0.0});
+    }
+    vec3 place(const vertex_3ds& v) const { return place(vec3{v.x, v.y, v.z}); }
+
+    bool at_base_level(double z) const noexcept
+    {
+        return std::fabs(std::fabs(z) - std::fabs(base_level)) <= base_level_eps;
+    }
+
+    bool near_outline_point(const vec3& p, double d) const
+    {
+        bool near = false;
+        outline_grid_.for_each_near(p, d, [&](std::size_t i) {
+            near = within_xy(p, outline[i], d);
+            return !near;
+        });
+        return near;
+    }
+
+    void insert_vertices(const model_3ds& model, bool terrain)
+    {
+        for_each_vertex(model, [&](const vertex_3ds& v) {
+            if (!has_base_level_ || v.z < base_level) {
+                if (!std::isnan(v.z)) {
+                    base_level = v.z;
+                    has_base_level_ = true;
+                }
+            }
+            const vec3 d = place(v);
+            std::ptrdiff_t edge = -1;
+            if (!point_on_outline_index(d, outline, edge) || edge < 0) return;
+            if (terrain && std::any_of(outline.begin(), outline.end(), [&](const vec3& q) {
+                    return within_xy(q, d, terrain_insert_clearance);
+                }))
+                return;
+            const auto at = static_cast<std::size_t>(edge) + 1;
+            outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(at), d);
+            search_radius.insert(search_radius.begin() + static_cast<std::ptrdiff_t>(at), initial_search_radius);
+            inserted_vertices.push_back(d);
+        });
+    }
+
+    void append_level_line(const vec3& a, const vec3& b)
+    {
+        const std::size_t index = level_lines.size();
+        level_lines.push_back(level_line{a, b});
+        line_ends_.insert(a, index);
+        line_ends_.insert(b, index);
+    }
+
+    // The four snaps of the ends against one level line.
+    static void snap_to_line(vec3& a, vec3& b, const level_line& line) noexcept
+    {
+        const auto snap = [](vec3& end, const vec3& to) {
+            if (within_xy(to, end, road_snap)) {
+                end.x = to.x;
+                end.y = to.y;
+            }
+        };
+        snap(a, line.start);
+        snap(b, line.start);
+        snap(a, line.end);
+        snap(b, line.end);
+    }
+
+    // Snaps the ends against every level line in order. Every line end is
+    // either one that matched no earlier end or a copy of one it snapped to,
+    // so no two distinct ends are within the snap distance of each other: an
+    // end moves at most once, by less than the snap distance, and only lines
+    // with an end near where the edge's ends started can snap them. Those are
+    // taken from the grid and tried in line order.
+    void snap_road_edge(vec3& a, vec3& b)
+    {
+        const vec3 a0 = a, b0 = b;
+        snap_candidates_.clear();
+        const auto collect = [&](std::size_t line) {
+            snap_candidates_.push_back(line);
+            return true;
+        };
+        line_ends_.for_each_near(a0, snap_window, collect);
+        line_ends_.for_each_near(b0, snap_window, collect);
+        std::sort(snap_candidates_.begin(), snap_candidates_.end());
+        snap_candidates_.erase(std::unique(snap_candidates_.begin(), snap_candidates_.end()), snap_candidates_.end());
+        for (const std::size_t line : snap_candidates_) snap_to_line(a, b, level_lines[line]);
+    }
+
+    void add_road_edge(vec3 a, vec3 b)
+    {
+        snap_road_edge(a, b);
+        if (within_xy(a, b, road_short_edge)) return;
+        if (point_on_outline(a, outline) && point_on_outline(b, outline)) return;
+        if (!point_in_polygon(a, outline) || !point_in_polygon(b, outline)) return;
+        append_level_line(a, b);
+    }
+
+    bool near_line_end(const vec3& p, double d, bool with_z) const
+    {
+        bool near = false;
+        line_ends_.for_each_near(p, d, [&](std::size_t i) {
+            const level_line& line = level_lines[i];
+            near = with_z ? within_xyz(p, line.start, d) || within_xyz(p, line.end, d)
+                          : within_xy(p, line.start, d) || within_xy(p, line.end, d);
+            return !near;
+        });
+        return near;
+    }
+
+    void add_level_point(const vec3& d)
+    {
+        if (near_outline_point(d, level_point_clearance)) return;
+        if (point_on_outline(d, outline)) return;
+        if (!point_in_polygon(d, outline)) return;
+        if (near_line_end(d, level_point_match, true)) return;
+        bool near = false;
+        level_point_grid_.for_each_near(d, level_point_match, [&](std::size_t i) {
+            near = within_xyz(d, level_points[i], level_point_match);
+            return !near;
+        });
+        if (near) return;
+        level_point_grid_.insert(d, level_points.size());
+        level_points.push_back(d);
+    }
+
+    void add_water_edge(vec3 a, vec3 b)
+    {
+        if (near_line_end(a, water_match, false) || near_line_end(b, water_match, false)) return;
+        // The ends take the plan position of the outline points they come
+        // near, and hand those points their height, even when the edge is
+        // then dropped.
+        int matches = 0;
+        for (vec3& p : outline) {
+            if (within_xy(p, a, water_match)) {
+                a.x = p.x;
+                a.y = p.y;
+                p.z = a.z;
+                ++matches;
+            }
+            if (within_xy(p, b, water_match)) {
+                b.x = p.x;
+                b.y = p.y;
+                p.z = b.z;
+                ++matches;
+            }
+            if (matches == 1) return;
+        }
+        if (point_on_outline(a, outline) || point_on_outline(b, outline)) return;
+        if (!point_in_polygon(a, outline) || !point_in_polygon(b, outline)) return;
+        append_level_line(a, b);
+    }
+
+    const terrain_job& job_;
+    QZ::HostVector<vec3> outline;
+    QZ::HostVector<double> search_radius;
+    QZ::HostVector<vec3> inserted_vertices;
+    QZ::HostVector<vec3> level_points;
+    QZ::HostVector<level_line> level_lines;
+    double base_level = 0.0;
+    bool has_base_level_ = false;
+    // Plan positions of the outline points (fixed once the vertices are
+    // inserted), of both ends of every level line, and of the level points.
+    point_grid outline_grid_{outline_cell};
+    point_grid line_ends_{level_cell};
+    point_grid level_point_grid_{level_cell};
+    QZ::HostVector<std::size_t> snap_candidates_;
+};
+
+host_error build_terrain(const terrain_mesh_builder& builder, const terrain_job& job)
+{
+    const QF::Location none;
+    const bool road_taken = location_taken(job.road);
+    const bool water_taken = location_taken(job.water);
+    const QF::Location& terrain_location = location_taken(job.terrain) ? *job.terrain : none;
+
+    if (job.area.GetSize() < 3) {
+        host_report_write(1, "Could not open building area file, or area file is corrupted, terrain cannot be generated.");
+        return APIERR_BADPARS;
+    }
+    terrain_build work(job);
+    work.make_outline();
+
+    terrain_models models;
+    byte_vector bytes;
+    host_error error = NoError;
+    if (!read_model(terrain_location, bytes, models.terrain, error)) return error;
+    if (road_taken && !read_model(*job.road, bytes, models.road, error)) return error;
+    if (water_taken && !read_model(*job.water, bytes, models.water, error)) return error;
+    bytes = byte_vector();
+
+    work.insert_model_vertices(models);
+    work.set_base_heights();
+    work.set_neighbour_heights();
+    if (road_taken) work.add_road_lines(models.road);
+    work.add_level_points(models.terrain);
+    if (water_taken) work.add_water_lines(models.water);
+    work.make_heights_relative();
+    // The models are not needed for the element.
+    models = terrain_models();
+    return work.create_mesh(builder);
+}
+
+} // namespace
+
+terrain_mesh_builder& terrain_mesh_builder::instance()
+{
+    static terrain_mesh_builder builder;
+    return builder;
+}
+
+host_error terrain_mesh_builder::build(const terrain_job& job) const noexcept
+{
+    try {
+        return build_terrain(*this, job);
+    } catch (const std::bad_alloc&) {
+        return APIERR_MEMFULL;
+    } catch (...) {
+        return APIERR_GENERAL;
+    }
+}

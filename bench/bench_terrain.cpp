@@ -1,0 +1,135 @@
+// The terrain mesh builder on a large generated terrain: a height field of
+// n by n vertices one metre apart under an area outline along its border, a
+// road strip across it and a water patch, against a fake host table.
+//
+// The plan tests against the outline run for every vertex and edge, so a
+// build costs about (vertices + edges) times outline points; the outline
+// grows with n (the border vertices are inserted), making a build of n^2
+// vertices cost about n^3.
+#include "../tests/support/chunk_writer_3ds.hpp"
+#include "../tests/support/fake_host.hpp"
+#include "generation/terrain_mesh_builder.hpp"
+#include "host_calls.hpp"
+#include "host_table.hpp"
+#include "readers/3ds/chunk_ids_3ds.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace id = chunk_id_3ds;
+
+struct grid_mesh {
+    std::vector<float> xyz;                 // x, y, z per vertex
+    std::vector<std::uint16_t> faces;       // a, b, c per face
+};
+
+// A mesh of columns by rows vertices from (x0, y0), `step` apart, two faces
+// a cell; heights from `height`.
+template <class Height>
+grid_mesh make_grid(int columns, int rows, float x0, float y0, float step, Height height)
+{
+    grid_mesh mesh;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const float x = x0 + step * float(c), y = y0 + step * float(r);
+            mesh.xyz.insert(mesh.xyz.end(), {x, y, height(x, y)});
+        }
+    }
+    for (int r = 0; r + 1 < rows; ++r) {
+        for (int c = 0; c + 1 < columns; ++c) {
+            const auto v = static_cast<std::uint16_t>(r * columns + c);
+            const auto right = static_cast<std::uint16_t>(v + 1), up = static_cast<std::uint16_t>(v + columns);
+            mesh.faces.insert(mesh.faces.end(), {v, right, up, right, static_cast<std::uint16_t>(up + 1), up});
+        }
+    }
+    return mesh;
+}
+
+void write_model(const std::filesystem::path& path, const grid_mesh& mesh)
+{
+    chunk_writer_3ds w;
+    w.begin(id::m3d_magic).begin(id::mdata).begin(id::named_object).name("grid").begin(id::tri_object);
+    w.begin(id::point_array).u16(static_cast<std::uint16_t>(mesh.xyz.size() / 3));
+    for (const float value : mesh.xyz) w.f32(value);
+    w.end();
+    w.begin(id::face_array).u16(static_cast<std::uint16_t>(mesh.faces.size() / 3));
+    for (std::size_t f = 0; f < mesh.faces.size(); f += 3) w.u16(mesh.faces[f]).u16(mesh.faces[f + 1]).u16(mesh.faces[f + 2]).u16(0);
+    w.end();
+    w.end().end().end().end();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+}
+
+float terrain_height(float x, float y) { return 40.0f + 3.0f * std::sin(x / 7.0f) + 2.0f * std::cos(y / 5.0f); }
+
+// Swallows the 3DS reader's trace for the duration of the benchmark.
+class null_buffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+QF::Location location_of(const std::filesystem::path& path)
+{
+    return QF::Location(QZ::UniString(path.string().c_str(), CC_UTF8));
+}
+
+void BM_TerrainBuild(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));   // at most 255: one mesh of 16-bit indices
+    const float side = float(n - 1);
+    const auto folder = std::filesystem::temp_directory_path() / ("quorvik-bench-terrain-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    write_model(folder / "terrain.3ds", make_grid(n, n, 0, 0, 1, terrain_height));
+    write_model(folder / "road.3ds", make_grid(2 * n, 2, 0.25f, side / 2, 0.5f, [](float x, float y) {
+                    return terrain_height(x, y) + 0.1f;
+                }));
+    write_model(folder / "water.3ds", make_grid(40, 40, side / 4, side / 4, 0.5f, [](float, float) { return 38.5f; }));
+    const QF::Location terrain = location_of(folder / "terrain.3ds");
+    const QF::Location road = location_of(folder / "road.3ds");
+    const QF::Location water = location_of(folder / "water.3ds");
+
+    host_table::set(fake_host::reset_table());
+    terrain_job job;
+    job.terrain = &terrain;
+    job.road = &road;
+    job.water = &water;
+    job.contour_pen = 61;
+    for (const API_Coord c : {API_Coord{0, 0}, API_Coord{side, 0}, API_Coord{side, side}, API_Coord{0, side},
+                              API_Coord{0, 0}})
+        job.area.Push(c);
+
+    const QZ::UniString title("Placing QUORVIK mesh elements", CC_UTF8);
+    null_buffer sink;
+    std::streambuf* const trace = std::cout.rdbuf(&sink);
+    std::size_t level_coordinates = 0;
+    for (auto _ : state) {
+        fake_host::made().elements.clear();
+        benchmark::DoNotOptimize(
+            QLAPI_CallUndoableCommand(title, [&] { return terrain_mesh_builder::instance().build(job); }));
+        level_coordinates = fake_host::made().elements.empty() ? 0 : fake_host::made().elements[0].level_coords.size();
+    }
+    std::cout.rdbuf(trace);
+    state.counters["vertices"] = double(n) * n;
+    state.counters["level_coords"] = double(level_coordinates);
+    state.counters["outline"] =
+        fake_host::made().elements.empty() ? 0.0 : double(fake_host::made().elements[0].coords.size() - 1);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_TerrainBuild)->Arg(64)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
