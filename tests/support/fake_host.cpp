@@ -11,6 +11,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace fake_host {
 
@@ -86,6 +88,12 @@ host_error library_request(std::uint32_t code, void* first, void* second, void* 
         for (const QF::Location& file : *static_cast<const QZ::Array<QF::Location>*>(second))
             copy.files.push_back(path_of(file));
         copy.overwrite = *static_cast<const bool*>(third);
+        if (p.copy_files_really) {
+            std::error_code ignored;
+            for (const std::string& file : copy.files)
+                std::filesystem::copy_file(file, std::filesystem::path(copy.folder) / std::filesystem::path(file).filename(),
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+        }
         p.copies.push_back(copy);
         return p.copy_answer;
     }
@@ -106,6 +114,9 @@ host_error library_request(std::uint32_t code, void* first, void* second, void* 
     if (code == host_request::AddLibrary) {
         const std::string path = path_of(*static_cast<const QF::Location*>(first));
         p.libraries_added.push_back(path);
+        // An added folder is linked to the project, not one of its own.
+        p.library_kinds.resize(p.libraries.size(), host_library_kind::Local);
+        p.library_kinds.push_back(host_library_kind::BuiltIn);
         p.libraries.push_back(path);
         return NoError;
     }

@@ -215,11 +215,13 @@ struct project {
     std::map<std::int32_t, std::vector<host_parameter_record>> libpart_params;
 
     // The kind of each library of `libraries` by position ('GLIB'); a library
-    // without an entry here is a writable project folder (kind 4).
+    // without an entry here is a writable project folder (kind 4), one added
+    // by 'ALIB' is linked (kind 1).
     std::vector<std::int32_t> library_kinds;
     std::vector<std::vector<library_set>> libraries_set;   // every 'SLIB', in order
     std::vector<files_copied> copies;                       // every 'CFIL', in order
     host_error copy_answer = NoError;
+    bool copy_files_really = false;                         // 'CFIL' also copies the files
     std::vector<file_registered> registered;
     // Pens by number (attribute_get of kind 1); a pen not here is not found.
     std::map<std::int32_t, host_colour> pens;
