@@ -51,8 +51,8 @@ constexpr std::uint16_t terrain_contour_pen = 61;
 
 QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
 
-// Steps 1 and 2: the local origin and its texts, handed to the geolocation
-// object. Its failures are its own to report.
+// The local origin and its texts, handed to the geolocation object. Its
+// failures are its own to report.
 void place_origin_object(const import_entry& first, const import_locations& locations)
 {
     double x = 0.0;
@@ -65,7 +65,7 @@ void place_origin_object(const import_entry& first, const import_locations& loca
     place_geolocation_object(&first, x, y, heightSystem, projection, zone);
 }
 
-// Step 7: the library part of one model entry, recorded in the requests.
+// The library part of one model entry, recorded in the requests.
 void create_entry_part(const import_entry& entry, const category_part& part, const QZ::UniString& projectName,
                        host_attribute_index material, MeshGenerationInfo& mesh,
                        QZ::Array<ObjectGenerationInfo>& objects)
@@ -111,8 +111,8 @@ host_error place_import_selection(import_selection entries, import_locations loc
 
     const selection_placement placement{first.position.x, first.position.y, first.angle};
 
-    // Steps 4 and 5: the orthophoto goes into the last writable library when
-    // the list can be read; the material is made on every path.
+    // The orthophoto goes into the last writable library when the list can
+    // be read; the material is made on every path.
     QZ::Array<API_LibraryInfo> libraries;
     const bool librariesRead = host_env_get_libraries(&libraries, nullptr) == NoError;
     const API_LibraryInfo* library = librariesRead ? orthophoto_library(libraries) : nullptr;
