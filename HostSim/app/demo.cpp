@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -86,5 +88,15 @@ void print_demo_summary(const HostSession& session)
     for (const std::string& report : session.reports) std::cerr << "demo: report: " << report << '\n';
     std::cerr << "demo: " << session.reports.size() << " reports, " << sim::platform::opened().size()
               << " links opened, " << session.model().elements().size() << " elements in the project\n";
+    std::map<std::string, std::size_t> kinds;
+    for (const nlohmann::json& element : session.model().elements()) ++kinds[element.value("kind", std::string("?"))];
+    for (const auto& [kind, count] : kinds) std::cerr << "  " << count << ' ' << kind << '\n';
+    nlohmann::json libraries;
+    session.model().libraries().write(libraries);
+    std::cerr << "demo: " << libraries["library_parts"].size() << " library parts\n";
+    for (const nlohmann::json& part : libraries["library_parts"])
+        std::cerr << "  " << part["name"].get<std::string>() << "  " << part["file"].get<std::string>() << '\n';
+    for (const nlohmann::json& file : libraries["registered_files"])
+        std::cerr << "demo: registered file " << file["file"].get<std::string>() << '\n';
     std::cerr << "demo: the project, with everything above, is in project.json of the workspace\n";
 }

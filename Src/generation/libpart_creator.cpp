@@ -72,6 +72,12 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
     default_background_pen = backgroundPen;
     default_fill = fill;
     default_surface = surface;
+    // The model is read during this call only: the creator lives until the
+    // plug-in is unloaded and keeps no file of one import into the next.
+    struct model_file_release {
+        QF::Location& file;
+        ~model_file_release() { file = QF::Location(); }
+    } release{model_file};
     model_file = std::move(model);
 
     host_libpart_record record{};

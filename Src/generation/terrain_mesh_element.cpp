@@ -9,6 +9,7 @@
 
 #include "errors.hpp"
 #include "host_calls.hpp"
+#include "storey_level.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -95,19 +96,6 @@ bool allocate_into(QWHandle& slot, std::int64_t bytes)
     QWKillHandle(slot);
     slot = QWAllocateHandle(bytes, QW_ClearHandle, 0);
     return slot != nullptr;
-}
-
-double current_storey_level()
-{
-    host_storey_list list{};
-    double level = 0.0;
-    if (host_env_get_storeys(&list, 0) == NoError && list.storeys != nullptr) {
-        const std::int64_t index = std::int64_t(list.current) - list.first;
-        if (index >= 0 && static_cast<std::size_t>(index) < entry_count<host_storey_record>(list.storeys))
-            level = entries<host_storey_record>(list.storeys)[index].level;
-    }
-    QWKillHandle(list.storeys);
-    return level;
 }
 
 host_mesh_level_coord level_coord(const vec3& p, std::size_t number)

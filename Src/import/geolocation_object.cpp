@@ -167,13 +167,8 @@ host_error place_geocoordinate_element(const host_libpart_record& part, const im
         return error;
     }
 
-    double a = 0.0;
-    double b = 0.0;
     std::int32_t count = 0;
-    QWHandle params = nullptr;
-    const host_error listed = host_libpart_params_get(part.index, &a, &b, &count, &params);
-    memo_handle_set(owner.memo.params, params);
-    if (listed != NoError) {
+    if (const host_error listed = memo_params_get(owner.memo, part.index, &count); listed != NoError) {
         report_text("Error while getting parameters of QUORVIK Geocoordinate: %d", static_cast<int>(listed));
         return listed;
     }

@@ -1,11 +1,13 @@
 // The map-import command: settings, the project list loop (unpack, delete,
 // choose), the selection and its side files, the extent, the
-// project-import-settings dialog, the attributes and the project location.
+// project-import-settings dialog, the attributes, the placement and the
+// project location.
 // Every object of a run is owned here and freed on every way out.
 #include "archive_import.hpp"
 #include "folder_scan.hpp"
 #include "import_locations.hpp"
 #include "localized_dialog.hpp"
+#include "placement_driver.hpp"
 #include "project_deletion.hpp"
 #include "project_import_settings_dialog.hpp"
 #include "project_list_dialog.hpp"
@@ -118,6 +120,10 @@ void MenuImportMap()
     if (answer != 1) return;
 
     take_attributes(t_scan->selection(), *t_config_minor);
+
+    // Each step of the placement reports its own failures; the project
+    // location is set whatever it answered.
+    place_import_selection(t_scan->selection(), locations);
 
     set_project_location(locations.local_origin_file);
 }

@@ -27,6 +27,10 @@ protected:
         sim::dialogs::set_base_folder(scratch_.path().string());
         std::filesystem::create_directories(scratch_.path() / "Downloads");
         write_user_settings(true);
+        // The shipped object library's part, so that the placement after OK
+        // runs through without a report.
+        fake_host::made().known_libparts["Quorvik_Geocoordinate"] = 900;
+        fake_host::made().libpart_params[900] = {};
     }
 
     // The user's copy of the settings: every category included or none, and
@@ -205,7 +209,7 @@ TEST_F(ImportCommand, OkLeadsThroughTheSettingsDialogToTheProjectLocation)
     EXPECT_EQ(text_of(geo().height_system), "NN2000");
     EXPECT_EQ(text_of(geo().projection), "UTM");
     EXPECT_EQ(text_of(geo().zone), "32");
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(reports().empty()) << ::testing::PrintToString(reports());
 }
 
 TEST_F(ImportCommand, ASetLocationIsAskedForAndNoLeavesItUnchanged)

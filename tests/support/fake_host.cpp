@@ -11,6 +11,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace fake_host {
 
@@ -58,23 +60,63 @@ std::string path_of(const QF::Location& location)
     return std::string(path.ToCStr(CC_UTF8).c_str());
 }
 
-host_error library_request(std::uint32_t code, void* first, void* second)
+host_error library_request(std::uint32_t code, void* first, void* second, void* third)
 {
     project& p = made();
     if (code == host_request::GetLibraries) {
         auto* list = static_cast<QZ::Array<API_LibraryInfo>*>(first);
-        for (const std::string& path : p.libraries) {
+        for (std::size_t i = 0; i < p.libraries.size(); ++i) {
+            const std::string& path = p.libraries[i];
             API_LibraryInfo info{};
-            info.kind = host_library_kind::Local;
+            info.kind = i < p.library_kinds.size() ? p.library_kinds[i] : host_library_kind::Local;
             info.location = QF::Location(QZ::UniString(path.c_str(), CC_UTF8));
             list->Push(info);
         }
         if (second != nullptr) *static_cast<std::int32_t*>(second) = p.library_index;
         return NoError;
     }
+    if (code == host_request::SetLibraries) {
+        std::vector<library_set> list;
+        for (const API_LibraryInfo& info : *static_cast<const QZ::Array<API_LibraryInfo>*>(first))
+            list.push_back({path_of(info.location), info.kind});
+        p.libraries_set.push_back(list);
+        return NoError;
+    }
+    if (code == host_request::CopyFiles) {
+        files_copied copy;
+        copy.folder = path_of(*static_cast<const QF::Location*>(first));
+        for (const QF::Location& file : *static_cast<const QZ::Array<QF::Location>*>(second))
+            copy.files.push_back(path_of(file));
+        copy.overwrite = *static_cast<const bool*>(third);
+        if (p.copy_files_really) {
+            std::error_code ignored;
+            for (const std::string& file : copy.files)
+                std::filesystem::copy_file(file, std::filesystem::path(copy.folder) / std::filesystem::path(file).filename(),
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+        p.copies.push_back(copy);
+        return p.copy_answer;
+    }
+    if (code == host_request::Storeys) {
+        auto* list = static_cast<host_storey_list*>(first);
+        list->first = p.first_storey;
+        list->current = p.current_storey;
+        list->storeys = QWAllocateHandle(std::int64_t(p.storey_levels.size() * sizeof(host_storey_record)),
+                                         QW_ClearHandle, 0);
+        if (list->storeys == nullptr) return APIERR_MEMFULL;
+        auto* storeys = reinterpret_cast<host_storey_record*>(*list->storeys);
+        for (std::size_t i = 0; i < p.storey_levels.size(); ++i) {
+            storeys[i].index = static_cast<std::int16_t>(p.first_storey + std::int16_t(i));
+            storeys[i].level = p.storey_levels[i];
+        }
+        return NoError;
+    }
     if (code == host_request::AddLibrary) {
         const std::string path = path_of(*static_cast<const QF::Location*>(first));
         p.libraries_added.push_back(path);
+        // An added folder is linked to the project, not one of its own.
+        p.library_kinds.resize(p.libraries.size(), host_library_kind::Local);
+        p.library_kinds.push_back(host_library_kind::BuiltIn);
         p.libraries.push_back(path);
         return NoError;
     }
@@ -84,15 +126,16 @@ host_error library_request(std::uint32_t code, void* first, void* second)
     return NoError;
 }
 
-host_error env_request(void*, std::uint32_t code, void* first, void* second, void*)
+host_error env_request(void*, std::uint32_t code, void* first, void* second, void* third)
 {
     if (host_error error = 0; failing(host_slot::env_request, error)) return error;
     if (code == host_request::GetLibraries || code == host_request::AddLibrary ||
-        code == host_request::LibPartOverwrite) {
+        code == host_request::LibPartOverwrite || code == host_request::SetLibraries ||
+        code == host_request::CopyFiles || code == host_request::Storeys) {
         const int call = ++host().request_calls[code];
         const auto rule = host().request_failures.find(code);
         if (rule != host().request_failures.end() && call >= rule->second.from_call) return rule->second.code;
-        return library_request(code, first, second);
+        return library_request(code, first, second, third);
     }
     if (code == host_request::ApplicationInfo) {
         if (host().application_info_error != NoError) return host().application_info_error;
@@ -119,21 +162,6 @@ host_error env_request(void*, std::uint32_t code, void* first, void* second, voi
     if (code == set_code) {
         ++host().location_sets;
         location = *static_cast<const location_record*>(first);
-        return NoError;
-    }
-    if (code == host_request::Storeys) {
-        const project& p = made();
-        auto* list = static_cast<host_storey_list*>(first);
-        list->first = p.first_storey;
-        list->current = p.current_storey;
-        list->storeys = QWAllocateHandle(std::int64_t(p.storey_levels.size() * sizeof(host_storey_record)),
-                                         QW_ClearHandle, 0);
-        if (list->storeys == nullptr) return APIERR_MEMFULL;
-        auto* storeys = reinterpret_cast<host_storey_record*>(*list->storeys);
-        for (std::size_t i = 0; i < p.storey_levels.size(); ++i) {
-            storeys[i].index = static_cast<std::int16_t>(p.first_storey + std::int16_t(i));
-            storeys[i].level = p.storey_levels[i];
-        }
         return NoError;
     }
     if (code == host_request::SetupAttributeControl) {
@@ -287,10 +315,28 @@ host_error attribute_search(void*, host_attribute_record* attribute)
     return NoError;
 }
 
-host_error attribute_create(void*, host_attribute_record* attribute, host_attribute_defs_record*)
+host_error attribute_get(void*, host_attribute_record* attribute)
+{
+    if (host_error code = 0; failing(host_slot::attribute_get, code)) return code;
+    project& p = made();
+    p.attribute_gets.push_back(*attribute);
+    const auto found = p.pens.find(std::int32_t(attribute->header.index) - std::int32_t(attribute_index_of(0)));
+    if (attribute->header.kind != host_attribute_kind::Pen || found == p.pens.end()) return APIERR_BADINDEX;
+    attribute->pen.colour = found->second;
+    return NoError;
+}
+
+host_error attribute_create(void*, host_attribute_record* attribute, host_attribute_defs_record* defs)
 {
     if (host_error code = 0; failing(host_slot::attribute_create, code)) return code;
     project& p = made();
+    if (attribute->header.kind == host_attribute_kind::Material) {
+        const QF::Location* image = attribute->material.texture.image;
+        p.materials.push_back({*attribute, image == nullptr ? std::string() : path_of(*image), defs != nullptr,
+                               p.command});
+        attribute->header.index = p.next_material_index++;
+        return NoError;
+    }
     if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;
     if (p.layers.count(attribute->header.name) != 0) return APIERR_ATTREXIST;
     attribute->header.index = p.next_layer_index++;
@@ -302,6 +348,26 @@ host_error attribute_create(void*, host_attribute_record* attribute, host_attrib
 host_error attribute_index_make(void*, std::int32_t number, host_attribute_index* index)
 {
     *index = attribute_index_of(number);
+    return NoError;
+}
+
+host_error attribute_index_value(void*, host_attribute_index index, std::int32_t* number)
+{
+    *number = std::int32_t(index) - std::int32_t(attribute_index_of(0));
+    return NoError;
+}
+
+host_error attribute_defs_dispose(host_attribute_defs_record* defs)
+{
+    ++made().defs_disposals;
+    for (QWHandle* field : {&defs->fill_lines, &defs->material_parameters,
+#if QUORVIK_HOST_VERSION >= 25
+                            &defs->custom_data,
+#endif
+                        }) {
+        if (*field != nullptr) QWKillHandle(*field);
+        *field = nullptr;
+    }
     return NoError;
 }
 
@@ -418,13 +484,23 @@ host_error libpart_search(void*, host_libpart_record* part)
     return NoError;
 }
 
+host_error libpart_register(void*, host_libpart_record* part)
+{
+    if (host_error code = 0; failing(host_slot::libpart_register, code)) return code;
+    made().registered.push_back({part->kind, part->location == nullptr ? std::string() : path_of(*part->location)});
+    return NoError;
+}
+
 host_error libpart_params_get(void*, std::int32_t index, double* a, double* b, std::int32_t* count,
                               QWHandle* params)
 {
     if (host_error code = 0; failing(host_slot::libpart_params_get, code)) return code;
+    // A part saved here without a list of its own has no parameters.
+    static const std::vector<host_parameter_record> no_parameters;
     const auto found = made().libpart_params.find(index);
-    if (found == made().libpart_params.end()) return APIERR_BADINDEX;
-    const std::vector<host_parameter_record>& records = found->second;
+    const bool saved = index >= 1 && index < made().next_libpart_index;
+    if (found == made().libpart_params.end() && !saved) return APIERR_BADINDEX;
+    const std::vector<host_parameter_record>& records = found == made().libpart_params.end() ? no_parameters : found->second;
     *params = QWAllocateHandle(std::int64_t(records.size() * sizeof(host_parameter_record)), QW_ClearHandle, 0);
     if (*params == nullptr) return APIERR_MEMFULL;
     if (!records.empty()) std::memcpy(**params, records.data(), records.size() * sizeof(host_parameter_record));
@@ -467,6 +543,10 @@ const void* reset_table()
     set(host_slot::attribute_search, &attribute_search);
     set(host_slot::attribute_create, &attribute_create);
     set(host_slot::attribute_index_make, &attribute_index_make);
+    set(host_slot::attribute_index_value, &attribute_index_value);
+    set(host_slot::attribute_get, &attribute_get);
+    set(host_slot::attribute_defs_dispose, &attribute_defs_dispose);
+    set(host_slot::libpart_register, &libpart_register);
     set(host_slot::geometry_request, &geometry_request);
     set(host_slot::libpart_create, &libpart_create);
     set(host_slot::libpart_section_new, &libpart_section_new);

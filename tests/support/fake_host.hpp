@@ -118,6 +118,34 @@ struct polygon_piece {
     std::vector<std::int32_t> vertex_numbers;
 };
 
+// A material created through attribute_create, with the path of its
+// texture's image (empty for none) and whether definitions came with it.
+struct material_made {
+    host_attribute_record record;
+    std::string image;
+    bool with_defs = false;
+    std::string command;
+};
+
+// A 'CFIL' request: the folder, the files and the overwrite switch.
+struct files_copied {
+    std::string folder;
+    std::vector<std::string> files;
+    bool overwrite = false;
+};
+
+// A library as 'SLIB' handed it over.
+struct library_set {
+    std::string path;
+    std::int32_t kind = 0;
+};
+
+// A file made known through libpart_register.
+struct file_registered {
+    std::uint32_t kind = 0;
+    std::string path;
+};
+
 struct layer_made {
     std::string name;
     host_attribute_index index;
@@ -185,6 +213,22 @@ struct project {
     std::map<std::string, std::int32_t> known_libparts;   // found by host_libpart_search
     std::vector<std::string> libpart_searches;
     std::map<std::int32_t, std::vector<host_parameter_record>> libpart_params;
+
+    // The kind of each library of `libraries` by position ('GLIB'); a library
+    // without an entry here is a writable project folder (kind 4), one added
+    // by 'ALIB' is linked (kind 1).
+    std::vector<std::int32_t> library_kinds;
+    std::vector<std::vector<library_set>> libraries_set;   // every 'SLIB', in order
+    std::vector<files_copied> copies;                       // every 'CFIL', in order
+    host_error copy_answer = NoError;
+    bool copy_files_really = false;                         // 'CFIL' also copies the files
+    std::vector<file_registered> registered;
+    // Pens by number (attribute_get of kind 1); a pen not here is not found.
+    std::map<std::int32_t, host_colour> pens;
+    std::vector<host_attribute_record> attribute_gets;
+    std::vector<material_made> materials;
+    host_attribute_index next_material_index = 300;
+    int defs_disposals = 0;
 };
 
 state& host();

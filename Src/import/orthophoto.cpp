@@ -1,0 +1,144 @@
+#include "import/orthophoto.hpp"
+
+#include "host_calls.hpp"
+#include "libpart_records.hpp"
+#include "memory.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr const char* library_folder_name = "QUORVIK Library";
+constexpr const char* material_name = "Quorvik_Ortophoto";
+
+// Fixed values of the material record and its texture, as the host wants them
+// for an orthophoto.
+constexpr std::int16_t material_ambient = 70;
+constexpr std::int16_t material_diffuse = 70;
+constexpr std::int32_t material_fill_number = 2;
+constexpr std::int16_t material_shine = 5;
+constexpr std::uint16_t texture_flags = 0x1000;
+
+QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
+
+// The number at the start of `digits` in the manner of strtod: leading white
+// space and a plus sign skipped, the longest number read, the rest ignored.
+// 0 when there is none or it is not finite.
+double leading_number(std::string_view digits)
+{
+    const std::size_t start = digits.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string_view::npos) return 0.0;
+    digits.remove_prefix(start);
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (read.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return value;
+}
+
+// The size text between the marker (searched from `from`) and the next "MM"
+// after it, read in millimetres and answered in metres; 0 when a marker is
+// missing.
+double size_after(std::u16string_view name, std::u16string_view marker, std::size_t from)
+{
+    const std::size_t found = name.find(marker, from);
+    if (found == std::u16string_view::npos) return 0.0;
+    const std::size_t start = found + marker.size();
+    const std::size_t end = name.find(u"MM", start);
+    if (end == std::u16string_view::npos) return 0.0;
+    const QZ::HostString digits = QZ::UniString(name.substr(start, end - start)).ToCStr(CC_UTF8);
+    return leading_number({digits.data(), digits.size()}) / 1000.0;
+}
+
+} // namespace
+
+orthophoto_size orthophoto_size_from_name(const QZ::UniString& fileName)
+{
+    QZ::UniString upper = fileName;
+    if (const std::size_t dot = upper.FindLast(u'.'); dot != QZ::UniString::npos) upper = upper.GetSubstring(0, dot);
+    upper.ToUpperCase();
+    const std::u16string_view name = upper.View();
+    const std::size_t scale = name.find(u"_SCALE_");
+    if (scale == std::u16string_view::npos) return {};
+    return {size_after(name, u"_X", scale), size_after(name, u"_Y", scale)};
+}
+
+const API_LibraryInfo* orthophoto_library(const QZ::Array<API_LibraryInfo>& libraries)
+{
+    for (std::size_t i = libraries.GetSize(); i > 0; --i)
+        if (libraries[i - 1].kind == host_library_kind::Local) return &libraries[i - 1];
+    return nullptr;
+}
+
+orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniString& projectName,
+                                  const API_LibraryInfo* library)
+{
+    orthophoto_image placed;
+    placed.image = orthophoto;
+    if (library == nullptr) return placed;
+
+    QF::Name ownName;
+    orthophoto.GetLastLocalName(&ownName);
+    QF::Location folder = library->location;
+    folder.AppendToLocal(QF::Name(text(library_folder_name)));
+
+    QZ::Array<QF::Location> files;
+    files.Push(orthophoto);
+    bool overwrite = true;
+    host_env_copy_files(&folder, &files, &overwrite);
+
+    // A location that cannot be made stays the folder itself, which must
+    // never be moved: without the copy's name (no orthophoto in the package)
+    // there is no move, without the new name no move and no new image.
+    QF::Location copied = folder;
+    const bool copyNamed = copied.AppendToLocal(ownName) == NoError;
+    QF::Location renamed = folder;
+    const bool renameNamed =
+        renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + projectName + text(".jpg"))) == NoError;
+    if (copyNamed && renameNamed) QF::fileSystem.Move(copied, renamed, 0);
+    if (renameNamed) {
+        host_libpart_record registration{};
+        registration.kind = host_libpart_kind::RegisteredImage;
+        registration.location = &renamed;
+        host_libpart_register(&registration);
+        placed.image = renamed;
+    }
+    placed.size = orthophoto_size_from_name(ownName.ToString());
+    return placed;
+}
+
+host_attribute_index create_orthophoto_material(const orthophoto_image& image, std::uint16_t colourPen)
+{
+    host_attribute_record pen{};
+    pen.header.kind = host_attribute_kind::Pen;
+    pen.header.index = host_attribute_index_make(colourPen);
+    host_attribute_get(&pen);
+
+    // The host reads the image's location during the create call only.
+    QF::Location imageFile = image.image;
+    host_attribute_record material{};
+    material.header.kind = host_attribute_kind::Material;
+    std::string_view(material_name).copy(material.header.name, host_attribute_name_size - 1);
+    host_material_attribute& surface = material.material;
+    surface.mode = 0;
+    surface.ambient = material_ambient;
+    surface.diffuse = material_diffuse;
+    surface.surface_colour = pen.pen.colour;
+    surface.fill = host_attribute_index_make(material_fill_number);
+    surface.shine = material_shine;
+    surface.texture.flags = texture_flags;
+    surface.texture.x_size = image.size.x;
+    surface.texture.y_size = image.size.y;
+    surface.texture.rotation = 0.0;
+    QZ::snuprintf(surface.texture.name, std::size(surface.texture.name), "%s", material_name);
+    surface.texture.image = &imageFile;
+    surface.texture.status = 0;
+
+    host_attribute_defs_record defs{};
+    host_attribute_create(&material, &defs);
+    host_attribute_defs_dispose(&defs);
+    return material.header.index;
+}

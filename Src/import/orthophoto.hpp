@@ -1,0 +1,49 @@
+// The orthophoto of a map package as the project gets it: copied into the
+// plug-in's library folder under the project's own name, registered as an
+// image, and made the texture of the material "Quorvik_Ortophoto".
+#pragma once
+
+#include "attribute_records.hpp"
+#include "file_system.hpp"
+#include "library_records.hpp"
+#include "uni_string.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+// The texture's size in metres, read from the image's file name.
+struct orthophoto_size {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The image the material shows and its size.
+struct orthophoto_image {
+    QF::Location image;
+    orthophoto_size size;
+};
+
+// The size that the name (untrusted: the package's own file name, extension
+// included) gives in millimetres after "_SCALE_", as in
+// "ORTOFOTO_SCALE_1000_X250000MM_Y180000MM.jpg" (250 by 180 metres); the case
+// of the name does not matter. A size whose marker is missing, or whose text
+// holds no finite number at its start, is 0.
+orthophoto_size orthophoto_size_from_name(const QZ::UniString& fileName);
+
+// The library into which the orthophoto is copied: the last writable project
+// folder (kind 4) of the list; null when the list has none.
+const API_LibraryInfo* orthophoto_library(const QZ::Array<API_LibraryInfo>& libraries);
+
+// Copies the package's orthophoto into "QUORVIK Library" of `library`, renames
+// the copy to "Quorvik_Ortofoto_<project>.jpg" and registers it with the
+// host. The results of the copy, the move and the registration are not looked
+// at: the image is the renamed copy whatever they answered. Without a library
+// (null) nothing is copied, the image is the package's file and the size 0.
+orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniString& projectName,
+                                  const API_LibraryInfo* library);
+
+// Creates the material "Quorvik_Ortophoto" textured with the image, coloured
+// like the pen of number `colourPen` (black when that pen cannot be read).
+// Answers the material's index, 0 when the host made none. Nothing is
+// reported.
+host_attribute_index create_orthophoto_material(const orthophoto_image& image, std::uint16_t colourPen);

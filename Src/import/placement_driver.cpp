@@ -1,0 +1,214 @@
+#include "import/placement_driver.hpp"
+
+#include "import/categories.hpp"
+#include "import/geolocation_object.hpp"
+#include "import/orthophoto.hpp"
+#include "import/side_files.hpp"
+
+#include "element_memo.hpp"
+#include "errors.hpp"
+#include "generation/drawing_2d.hpp"
+#include "generation/libpart_creator.hpp"
+#include "generation/terrain_mesh_builder.hpp"
+#include "host_calls.hpp"
+#include "library_records.hpp"
+#include "storey_level.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The word that names a category's library part, and the height above the
+// storey at which its object stands.
+struct category_part {
+    std::uint32_t category;
+    const char* word;
+    double z_offset;
+};
+
+// Categories without a row (the 2D base map, unknown numbers) get no part.
+constexpr std::array<category_part, model_category_count> category_parts{{
+    {import_category::terrain, "Terreng", 0.0},
+    {import_category::buildings, "Bygning", 0.0},
+    {import_category::roads, "Veg", 0.1},
+    {import_category::fences, "Gjerder", 0.0},
+    {import_category::custom_objects, "Objekter", 0.0},
+    {import_category::water, "Vann", 0.1},
+    {import_category::vegetation, "Vegetasjon", 0.0},
+}};
+
+const category_part* part_of_category(std::uint32_t category)
+{
+    for (const category_part& part : category_parts)
+        if (part.category == category) return &part;
+    return nullptr;
+}
+
+// The pen of the mesh's contour and level lines.
+constexpr std::uint16_t terrain_contour_pen = 61;
+
+QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
+
+// The local origin and its texts, handed to the geolocation object. Its
+// failures are its own to report.
+void place_origin_object(const import_entry& first, const import_locations& locations)
+{
+    double x = 0.0;
+    double y = 0.0;
+    read_local_origin_coordinates(locations.local_origin_file, &x, &y);
+    QZ::UniString heightSystem;
+    QZ::UniString projection;
+    QZ::UniString zone;
+    read_local_origin_metadata(locations.local_origin_file, &heightSystem, &projection, &zone);
+    place_geolocation_object(&first, x, y, heightSystem, projection, zone);
+}
+
+// The library part of one model entry, recorded in the requests.
+void create_entry_part(const import_entry& entry, const category_part& part, const QZ::UniString& projectName,
+                       host_attribute_index material, MeshGenerationInfo& mesh,
+                       QZ::Array<ObjectGenerationInfo>& objects)
+{
+    switch (entry.category) {
+    case import_category::terrain:
+        mesh.terrain = &entry;
+        mesh.has_terrain = 1;
+        mesh.layer = entry.layer;
+        mesh.material = material;
+        mesh.z_offset = 0.0;
+        break;
+    case import_category::roads: mesh.road = &entry; break;
+    case import_category::water: mesh.water = &entry; break;
+    default: break;
+    }
+
+    // A name too long for the record is cut to its 255 units.
+    ObjectGenerationInfo object{};
+    QZ::snuprintf(object.libpart.name, host_libpart_name_units, "%s_%s", projectName.ToCStr(CC_UTF8).c_str(),
+                  part.word);
+    const double box[6] = {entry.box_minimum.x,
+                           entry.box_minimum.y,
+                           entry.box_minimum.z,
+                           entry.box_minimum.x + static_cast<double>(entry.sizes[0]),
+                           entry.box_minimum.y + static_cast<double>(entry.sizes[1]),
+                           entry.box_minimum.z + static_cast<double>(entry.sizes[2])};
+    libpart_creator::instance().create_from_3ds(entry.location, object.libpart, box, entry.pen, entry.fill_pen,
+                                                entry.background_pen, entry.fill, entry.surface);
+    if (entry.category == import_category::terrain) return;   // saved, never placed
+    object.layer = entry.layer;
+    object.z_offset = part.z_offset;
+    objects.Push(object);
+}
+
+} // namespace
+
+host_error place_import_selection(import_selection entries, import_locations locations)
+{
+    if (entries.empty()) return APIERR_BADPARS;
+    const import_entry& first = *entries.front();
+    place_origin_object(first, locations);
+
+    const selection_placement placement{first.position.x, first.position.y, first.angle};
+
+    // The orthophoto goes into the last writable library when the list can
+    // be read; the material is made on every path.
+    QZ::Array<API_LibraryInfo> libraries;
+    const bool librariesRead = host_env_get_libraries(&libraries, nullptr) == NoError;
+    const API_LibraryInfo* library = librariesRead ? orthophoto_library(libraries) : nullptr;
+    const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
+    const host_attribute_index material = create_orthophoto_material(image, first.background_pen);
+
+    QZ::Array<MeshGenerationInfo> meshes;
+    meshes.Push(MeshGenerationInfo{});
+    MeshGenerationInfo& mesh = meshes[0];
+    QZ::Array<ObjectGenerationInfo> objects;
+    for (const QZ::HostPtr<import_entry>& entry : entries) {
+        if (const category_part* part = part_of_category(entry->category))
+            create_entry_part(*entry, *part, locations.package_name, material, mesh, objects);
+    }
+
+    const double storeyLevel = current_storey_level();
+    const std::span<const ObjectGenerationInfo> placed(objects.begin(), objects.end());
+    host_error result = QLAPI_CallUndoableCommand(text("Placing QUORVIK elements"), [&] {
+        return place_generated_objects(placed, placement, storeyLevel);
+    });
+
+    // The list goes back as it was read; a list that could not be read is
+    // not handed back, so the project keeps its own.
+    if (librariesRead) host_env_set_libraries(&libraries);
+
+    if (mesh.has_terrain != 0) {
+        QZ::Array<API_Coord> area;
+        read_area_polygon(locations.area_file, area);
+        result = QLAPI_CallUndoableCommand(text("Placing QUORVIK mesh elements"),
+                                           [&] { return place_terrain_mesh(mesh, placement, area); });
+        if (result != NoError) report_message("Error creating mesh: Terrain");
+    }
+
+    for (const QZ::HostPtr<import_entry>& entry : entries) {
+        if (entry->category == import_category::base_map_2d)
+            place_2d_drawing(entry->location, host_attribute_index_make(entry->layer));
+    }
+    return result;
+}
+
+host_error place_generated_objects(std::span<const ObjectGenerationInfo> objects,
+                                   const selection_placement& placement, double storeyLevel)
+{
+    for (const ObjectGenerationInfo& object : objects) {
+        host_element_record element{};
+        element_memo_owner owner;
+        host_element_type_set(&element, host_element_type::Object);
+        if (const host_error error = host_element_defaults_get(&element, &owner.memo); error != NoError) {
+            report_text("Error while getting default settings of QUORVIK geometries: %d", static_cast<int>(error));
+            continue;
+        }
+        std::int32_t count = 0;
+        if (const host_error listed = memo_params_get(owner.memo, object.libpart.index, &count); listed != NoError) {
+            report_text("Error while getting parameters of QUORVIK geometries: %d", static_cast<int>(listed));
+            continue;
+        }
+
+        // The geometry keeps the model's own coordinates, so every object
+        // stands at the placement; everything else keeps the host's default.
+        element.object.position = {placement.x, placement.y};
+        element.object.level = object.z_offset - storeyLevel;
+        element.object.angle = placement.angle;
+        element.object.libpart_index = object.libpart.index;
+        element.header.layer = host_attribute_index_make(object.layer);
+        element.object.settings[0] = 1;
+        element.object.settings[1] = 1;
+        if (const host_error error = QLAPI_Element_Create(&element, &owner.memo); error != NoError)
+            report_text("Error while placing QUORVIK geometries: %d", static_cast<int>(error));
+    }
+    return NoError;
+}
+
+host_error place_terrain_mesh(const MeshGenerationInfo& mesh, const selection_placement& placement,
+                              const QZ::Array<API_Coord>& area)
+{
+    // The builder reads the three models through these locations while it
+    // runs; a category not chosen is an empty location.
+    const auto file_of = [](const import_entry* entry) { return entry != nullptr ? entry->location : QF::Location(); };
+    const QF::Location terrain = file_of(mesh.terrain);
+    const QF::Location water = file_of(mesh.water);
+    const QF::Location road = file_of(mesh.road);
+
+    terrain_job job;
+    job.terrain = &terrain;
+    job.water = &water;
+    job.road = &road;
+    job.position = vec3{placement.x, placement.y, 0.0};
+    job.angle = placement.angle;
+    if (mesh.terrain != nullptr) {
+        job.fill_pen = mesh.terrain->fill_pen;
+        job.background_pen = mesh.terrain->background_pen;
+        job.fill = static_cast<std::int16_t>(mesh.terrain->fill);
+    }
+    job.contour_pen = terrain_contour_pen;
+    job.area = area;
+    job.material = mesh.material;
+    job.layer = static_cast<std::int16_t>(mesh.layer);
+    return terrain_mesh_builder::instance().build(job);
+}

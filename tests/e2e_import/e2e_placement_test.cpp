@@ -1,0 +1,172 @@
+// A whole import through strucora-sim on the generated sample package, on
+// every host version: what the placement leaves in project.json, from the
+// geolocation object to the last 2D element, and no memory left live.
+#include "package/package_builder.hpp"
+#include "package/zip_writer.hpp"
+#include "sim_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* project_name = "Kartpakke";
+constexpr double storey_level = 3.5;
+
+const std::string user_settings =
+    "[include_terrain=1]\n[include_houses=1]\n[include_roads=1]\n[include_fences=1]\n[include_customobj=1]\n"
+    "[include_water=1]\n[include_vegetation=1]\n[include_customs_2d=1]\n";
+
+// Import in the project list, the archive, the new project's row, OK, OK.
+const std::string import_all = R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kartpakke.zip"},
+                                   {"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                                   {"dialog": 32508, "do": [{"click": 1}]}])";
+
+const std::vector<std::string> object_words{"Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
+
+class e2e_placement : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(ws() / "Downloads");
+        std::filesystem::create_directories(ws() / "Documents" / "Quorvik");
+        scratch_.write("ws/Documents/Quorvik/terrainsettings.txt", user_settings);
+        // A current storey above the ground, so that the objects' levels show it.
+        scratch_.write("ws/host.json", R"({"storeys": [{"index": 0, "level": 0.0},
+                                                       {"index": 1, "level": 3.5, "current": true}]})");
+        qpkg::PackageOptions options;
+        options.name = project_name;
+        const std::vector<std::uint8_t> zip = qpkg::write_zip(qpkg::build_package(options));
+        std::ofstream(ws() / "Downloads" / "Kartpakke.zip", std::ios::binary)
+            .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+        scratch_.write("answers.json", import_all);
+        result_ = run_sim(scratch_, {"--host", std::to_string(GetParam()), "--answers", scratch_ / "answers.json",
+                                     "menu", "32502"});
+        ASSERT_EQ(result_.exit_code, 0) << result_.err;
+    }
+
+    std::filesystem::path ws() const { return scratch_.path() / "ws"; }
+    const json& project() const { return result_.project; }
+
+    std::vector<json> elements(const std::string& kind, const std::string& command) const
+    {
+        std::vector<json> found;
+        for (const json& element : project()["elements"])
+            if (element["kind"] == kind && element["command"] == command) found.push_back(element);
+        return found;
+    }
+    std::vector<std::string> part_names() const
+    {
+        std::vector<std::string> names;
+        for (const json& part : project()["library_parts"]) names.push_back(part["name"]);
+        return names;
+    }
+    json attribute(const std::string& kind, const std::string& name) const
+    {
+        for (const json& each : project()["attributes"])
+            if (each["kind"] == kind && each["name"] == name) return each;
+        return json();
+    }
+
+    ScratchFolder scratch_;
+    SimRun result_;
+};
+
+TEST_P(e2e_placement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
+{
+    EXPECT_EQ(project()["reports"], json::array());
+    EXPECT_EQ(project()["memory"]["live_blocks"], 0);
+    EXPECT_EQ(project()["memory"]["live_handles"], 0);
+
+    // The geolocation object and its coordinates part.
+    const std::vector<json> geocoordinate = elements("object", "Placing QUORVIK Geocoordinate");
+    ASSERT_EQ(geocoordinate.size(), 1u);
+    EXPECT_EQ(geocoordinate[0]["library_part"], "Quorvik_Geocoordinate");
+    const std::vector<std::string> parts = part_names();
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), "Quorvik_XYZ"), 1);
+
+    // One part per category, the terrain's too; objects for all but it.
+    std::vector<std::string> words = object_words;
+    words.insert(words.begin(), "Terreng");
+    for (const std::string& word : words)
+        EXPECT_EQ(std::count(parts.begin(), parts.end(), std::string(project_name) + "_" + word), 1) << word;
+    const std::vector<json> objects = elements("object", "Placing QUORVIK elements");
+    ASSERT_EQ(objects.size(), object_words.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        SCOPED_TRACE(object_words[i]);
+        EXPECT_EQ(objects[i]["library_part"], std::string(project_name) + "_" + object_words[i]);
+        const bool raised = object_words[i] == "Veg" || object_words[i] == "Vann";
+        EXPECT_DOUBLE_EQ(objects[i]["level"].get<double>(), (raised ? 0.1 : 0.0) - storey_level);
+        EXPECT_EQ(objects[i]["angle"], 0.0);
+        EXPECT_EQ(objects[i]["settings"], json::array({1, 1}));
+    }
+
+    // The orthophoto, renamed in the plug-in's library folder, registered,
+    // and the texture of the material.
+    const std::string image = "Libraries/Project Library/QUORVIK Library/Quorvik_Ortofoto_Kartpakke.jpg";
+    ASSERT_EQ(project()["registered_files"].size(), 1u);
+    EXPECT_EQ(project()["registered_files"][0]["file"], image);
+    EXPECT_EQ(project()["registered_files"][0]["kind"], 11);
+    EXPECT_TRUE(std::filesystem::exists(ws() / image));
+    const json material = attribute("material", "Quorvik_Ortophoto");
+    ASSERT_TRUE(material.is_object()) << project()["attributes"].dump();
+    EXPECT_EQ(material["ambient"], 70);
+    EXPECT_EQ(material["diffuse"], 70);
+    EXPECT_EQ(material["shine"], 5);
+    EXPECT_EQ(material["texture"]["name"], "Quorvik_Ortophoto");
+    EXPECT_EQ(material["texture"]["file"], image);
+    EXPECT_EQ(material["texture"]["flags"], 0x1000);
+    const std::string orthophoto = std::filesystem::path(qpkg::orthophoto_path(16)).filename().string();
+    EXPECT_GT(material["texture"]["x_size"].get<double>(), 0.0) << orthophoto;
+    EXPECT_GT(material["texture"]["y_size"].get<double>(), 0.0) << orthophoto;
+
+    // The terrain mesh with that material.
+    const std::vector<json> meshes = elements("mesh", "Placing QUORVIK mesh elements");
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]["material"], material["index"]);
+
+    // The base map's elements, each on a layer of the project.
+    std::set<std::string> kinds;
+    for (const char* kind : {"line", "polyline", "arc", "circle", "text"}) {
+        for (const json& element : elements(kind, "Placing QUORVIK elements")) {
+            kinds.insert(kind);
+            EXPECT_TRUE(attribute("layer", element["layer"]).is_object()) << element.dump();
+        }
+    }
+    EXPECT_EQ(kinds.size(), 5u);
+    EXPECT_TRUE(attribute("layer", "Bygning").is_object());
+}
+
+// The material is asked for anew on every import; the host keeps the one of
+// the first import under that name.
+TEST_P(e2e_placement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
+{
+    scratch_.write("answers.json", R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                                       {"dialog": 32508, "do": [{"click": 1}]},
+                                       {"dialog": 32510, "do": [{"click": 1}]}])");
+    const SimRun again = run_sim(scratch_, {"--host", std::to_string(GetParam()), "--answers",
+                                            scratch_ / "answers.json", "menu", "32502"});
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(again.project["reports"], json::array());
+    EXPECT_EQ(again.project["memory"]["live_blocks"], 0);
+    int materials = 0;
+    for (const json& each : again.project["attributes"])
+        if (each["kind"] == "material" && each["name"] == "Quorvik_Ortophoto") ++materials;
+    EXPECT_EQ(materials, 1);
+    std::vector<std::string> names;
+    for (const json& part : again.project["library_parts"]) names.push_back(part["name"]);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(project_name) + "_Bygning"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, e2e_placement, ::testing::Values(24, 25, 26),
+                         [](const auto& info) { return "host_" + std::to_string(info.param); });
+
+} // namespace
