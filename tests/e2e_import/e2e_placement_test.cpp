@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,9 +43,7 @@ protected:
                                                        {"index": 1, "level": 3.5, "current": true}]})");
         qpkg::PackageOptions options;
         options.name = project_name;
-        const std::vector<std::uint8_t> zip = qpkg::write_zip(qpkg::build_package(options));
-        std::ofstream(ws() / "Downloads" / "Kartpakke.zip", std::ios::binary)
-            .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+        qpkg::write_zip_file(ws() / "Downloads" / "Kartpakke.zip", qpkg::build_package(options));
         scratch_.write("answers.json", import_all);
         result_ = run_sim(scratch_, {"--host", std::to_string(GetParam()), "--answers", scratch_ / "answers.json",
                                      "menu", "32502"});
