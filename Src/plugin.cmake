@@ -41,6 +41,9 @@ foreach(version IN LISTS QUORVIK_HOST_VERSIONS)
     "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/support" "${CMAKE_CURRENT_SOURCE_DIR}/host")
   target_link_libraries(${objects} PUBLIC quorvik_readers strucora_runtime nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
   set_target_properties(${objects} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Unique symbols would keep the module loaded after the host closes it, so
+  # that its unload work (the chunk-name table, the image cache) never ran.
+  target_compile_options(${objects} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${objects}> $<TARGET_OBJECTS:quorvik_resources>)
   target_link_libraries(${name} PRIVATE ${objects})
