@@ -92,23 +92,9 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
     smooth_angle = 45;
     remove_duplicate_faces = false;
 
-    QF::Location* found = nullptr;
-    if (find_library_folder(&found, true) != NoError || found == nullptr) {
-        QZ::HostDelete<QF::Location>()(found);
-        report_message("Error in finding QZM location");
-        return 2;
-    }
     // The creator owns the folder while the part is made, on every path.
-    const QZ::HostPtr<QF::Location> folder(found);
-    record.location = folder.get();
-
-    host_env_set_libpart_overwrite(true);
-    const host_error created = QLAPI_LibPart_Create(&record);
-    host_env_set_libpart_overwrite(false);
-    if (created != NoError) {
-        report_message("Error creating libpart");
-        return 2;
-    }
+    QZ::HostPtr<QF::Location> folder;
+    if (create_libpart_in_library_folder(record, folder) != libpart_create_outcome::created) return 2;
 
     std::int32_t result = 0;
     try {

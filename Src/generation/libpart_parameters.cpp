@@ -5,6 +5,7 @@
 
 #include "generation/libpart_strings.hpp"
 #include "generation/script_format.hpp"
+#include "handle_owner.hpp"
 #include "host_calls.hpp"
 
 #include <array>
@@ -82,25 +83,6 @@ constexpr std::array<fixed_parameter, 34> fixed_parameters = {{
 // The texts of string_2d (one, empty) and the element count of the arrays.
 constexpr std::array<std::string_view, 1> text_elements = {""};
 constexpr std::int32_t array_elements = 1;
-
-// A memory handle killed when it goes out of scope.
-class handle_owner {
-public:
-    explicit handle_owner(QWHandle handle = nullptr) noexcept : handle_(handle) {}
-    ~handle_owner() { reset(); }
-    handle_owner(const handle_owner&) = delete;
-    handle_owner& operator=(const handle_owner&) = delete;
-    QWHandle get() const noexcept { return handle_; }
-    QWHandle* out() noexcept { return &handle_; }
-    void reset() noexcept
-    {
-        if (handle_ != nullptr) QWKillHandle(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    QWHandle handle_;
-};
 
 // The parameter records of the list handle. The array handles that the
 // records hold are the plug-in's and are killed with the list.

@@ -7,7 +7,9 @@
 // handles made for a piece's element are killed after its creation.
 #include "generation/terrain_mesh_builder.hpp"
 
+#include "element_memo.hpp"
 #include "errors.hpp"
+#include "handle_owner.hpp"
 #include "host_calls.hpp"
 #include "storey_level.hpp"
 
@@ -36,28 +38,6 @@ std::size_t entry_count(QWHandle handle)
 {
     return handle == nullptr ? 0 : static_cast<std::size_t>(QWGetHandleSize(handle)) / sizeof(T);
 }
-
-// Owns a handle and kills it when the owner goes.
-class handle_owner {
-public:
-    explicit handle_owner(QWHandle handle) noexcept : handle_(handle) {}
-    ~handle_owner() { QWKillHandle(handle_); }
-    handle_owner(const handle_owner&) = delete;
-    handle_owner& operator=(const handle_owner&) = delete;
-    QWHandle get() const noexcept { return handle_; }
-
-private:
-    QWHandle handle_;
-};
-
-// The element memo, released with every handle it holds when the owner goes.
-struct memo_owner {
-    host_element_memo memo{};
-    memo_owner() = default;
-    ~memo_owner() { host_element_memo_dispose(&memo); }
-    memo_owner(const memo_owner&) = delete;
-    memo_owner& operator=(const memo_owner&) = delete;
-};
 
 // The pieces of 'REPO': every piece is disposed, then the handle killed.
 class pieces_owner {
@@ -93,8 +73,7 @@ private:
 // host's defaults left there. False when memory is short.
 bool allocate_into(QWHandle& slot, std::int64_t bytes)
 {
-    QWKillHandle(slot);
-    slot = QWAllocateHandle(bytes, QW_ClearHandle, 0);
+    memo_handle_set(slot, QWAllocateHandle(bytes, QW_ClearHandle, 0));
     return slot != nullptr;
 }
 
@@ -278,7 +257,7 @@ host_error terrain_mesh_builder::create_mesh(QZ::HostVector<vec3> outline, QZ::H
 
     host_element_record element{};
     host_element_type_set(&element, host_element_type::Mesh);
-    memo_owner owner;
+    element_memo_owner owner;
     host_element_memo& memo = owner.memo;
     if (const host_error error = host_element_defaults_get(&element, &memo); error != NoError) return error;
 

@@ -1,5 +1,6 @@
 #include "import/library_folder.hpp"
 
+#include "errors.hpp"
 #include "host_calls.hpp"
 #include "library_records.hpp"
 #include "memory.hpp"
@@ -25,4 +26,26 @@ host_error find_library_folder(QF::Location** folder, [[maybe_unused]] bool take
     } catch (const std::bad_alloc&) {
         return APIERR_MEMFULL;
     }
+}
+
+libpart_create_outcome create_libpart_in_library_folder(host_libpart_record& part,
+                                                        QZ::HostPtr<QF::Location>& folder)
+{
+    QF::Location* found = nullptr;
+    const host_error error = find_library_folder(&found, true);
+    folder.reset(found);
+    if (error != NoError || found == nullptr) {
+        report_message("Error in finding QZM location");
+        return libpart_create_outcome::no_folder;
+    }
+    part.location = folder.get();
+
+    host_env_set_libpart_overwrite(true);
+    const host_error created = QLAPI_LibPart_Create(&part);
+    host_env_set_libpart_overwrite(false);
+    if (created != NoError) {
+        report_message("Error creating libpart");
+        return libpart_create_outcome::refused;
+    }
+    return libpart_create_outcome::created;
 }

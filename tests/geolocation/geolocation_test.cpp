@@ -10,6 +10,7 @@
 #include "host_table.hpp"
 #include "live_memory.hpp"
 #include "sim/control.hpp"
+#include "xyz_master_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,18 +155,7 @@ TEST_F(Geolocation, ObjectLibraryFailures)
 
 // ---- "Quorvik_XYZ" ----
 
-std::vector<std::string> master_lines(const std::string& x, const std::string& y, const std::string& datum,
-                                      const std::string& projection, const std::string& zone)
-{
-    const std::string eol = QZ::EOL;
-    return {"Quorvik_X = " + x + eol,
-            "Quorvik_Y = " + y + eol,
-            "Quorvik_Z = 0.000000" + eol,
-            "Vertical_Datum=\"" + datum + "\"" + eol,
-            "Map_Projection=\"" + projection + "\"" + eol,
-            "Map_Zone=\"" + zone + "\"" + eol,
-            "end Quorvik_X, Quorvik_Y, Quorvik_Z, Vertical_Datum, Map_Projection, Map_Zone" + eol};
-}
+using quorvik_test::xyz_master_lines;
 
 TEST_F(Geolocation, XyzPartHoldsTheOriginAndTheTexts)
 {
@@ -181,7 +171,7 @@ TEST_F(Geolocation, XyzPartHoldsTheOriginAndTheTexts)
     ASSERT_EQ(part.sections.size(), 1u);
     EXPECT_EQ(part.sections[0].code, 0x31445343u);
     EXPECT_TRUE(part.sections[0].ended);
-    EXPECT_EQ(part.sections[0].writes, master_lines("250.000000", "665.500000", "NN2000", "", "32"));
+    EXPECT_EQ(part.sections[0].writes, xyz_master_lines("250.000000", "665.500000", "NN2000", "", "32"));
     EXPECT_TRUE(part.saved);
     EXPECT_TRUE(reports().empty());
 }
@@ -191,7 +181,7 @@ TEST_F(Geolocation, XyzNumbersAndTextsAsWritten)
     ASSERT_EQ(create_xyz_libpart(-0.5, 12345678.0000004, 0.0, text("H\xC3\xB8yde"), text("UTM"), text("")), NoError);
     // Texts go in the host's default 8-bit code, which is UTF-8 here.
     EXPECT_EQ(fake_host::made().libparts.at(0).sections.at(0).writes,
-              master_lines("-0.500000", "12345678.000000", "H\xC3\xB8yde", "UTM", ""));
+              xyz_master_lines("-0.500000", "12345678.000000", "H\xC3\xB8yde", "UTM", ""));
 }
 
 TEST_F(Geolocation, XyzIsWrittenAnewAtEveryImport)
@@ -290,7 +280,7 @@ TEST_F(GeolocationObject, IsPlacedInItsCommandWithGeodeticDataOn)
 
     ASSERT_EQ(fake_host::made().libparts.size(), 1u);
     EXPECT_EQ(fake_host::made().libparts[0].sections.at(0).writes,
-              master_lines("250.000000", "665.500000", "NN2000", "", "32"));
+              xyz_master_lines("250.000000", "665.500000", "NN2000", "", "32"));
     EXPECT_EQ(fake_host::made().libpart_searches, (std::vector<std::string>{"Quorvik_Geocoordinate"}));
     EXPECT_EQ(fake_host::made().commands, (std::vector<std::string>{geocoordinate_command}));
 

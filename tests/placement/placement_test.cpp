@@ -13,6 +13,7 @@
 #include "map_package.hpp"
 #include "sim/control.hpp"
 #include "storey_level.hpp"
+#include "xyz_master_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,36 @@ TEST_F(Placement, OnlyTheBaseMapMakesNoPartAndNoTerrain)
     EXPECT_EQ(fake_host::made().attribute_gets.at(0).header.index, fake_host::attribute_index_of(0));
     EXPECT_EQ(elements_of(host_element_type::Line, objects_command).size(), 1u);
     EXPECT_TRUE(reports().empty()) << ::testing::PrintToString(reports());
+}
+
+TEST_F(Placement, TheGeolocationPartTakesTheOriginFileOrZerosWithoutIt)
+{
+    using quorvik_test::xyz_master_lines;
+    const struct {
+        const char* name;
+        bool origin_file;
+        std::vector<std::string> master;
+    } cases[] = {
+        // Line 3 gives y, line 4 x.
+        {"Read", true, xyz_master_lines("262000.000000", "6649000.000000", "NN2000", "UTM", "32")},
+        {"Missing", false, xyz_master_lines("0.000000", "0.000000", "", "", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        add_entry(import_category::base_map_2d);
+        const import_locations locations = side_files(false);
+        if (!c.origin_file) std::filesystem::remove(package() / "Lokalt nullpunkt.txt");
+        place_import_selection(selection(), locations);
+        ASSERT_FALSE(fake_host::made().libparts.empty());
+        const fake_host::libpart_made& xyz = fake_host::made().libparts[0];
+        EXPECT_EQ(xyz.name, "Quorvik_XYZ");
+        ASSERT_EQ(xyz.sections.size(), 1u);
+        EXPECT_EQ(xyz.sections[0].writes, c.master);
+        EXPECT_TRUE(xyz.saved);
+        EXPECT_EQ(fake_host::made().commands.front(), geocoordinate_command);
+    }
 }
 
 TEST_F(Placement, TerrainChosenOrNot)
