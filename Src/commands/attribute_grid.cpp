@@ -41,6 +41,13 @@ void show_cell(std::int16_t dialogId, const terrain_import_ini& settings, const 
     set_attribute_chooser(dialogId, grid_item(column.chooser_first, c), column.kind, value);
 }
 
+// The 2D drawing's pen: number field 108 and chooser 109.
+void show_2d_pen(std::int16_t dialogId, const terrain_import_ini& settings)
+{
+    QKSetItemValLong(dialogId, pen_2d_number, settings.customs_2d_pen);
+    set_attribute_chooser(dialogId, pen_2d_chooser, attribute_kind::pen, settings.customs_2d_pen);
+}
+
 } // namespace
 
 void set_attribute_chooser(std::int16_t dialogId, std::int16_t item, std::uint32_t kind, std::int32_t value)
@@ -56,11 +63,18 @@ void show_attribute_grid(std::int16_t dialogId, const terrain_import_ini& settin
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
         show_cell(dialogId, settings, attribute_columns[0], c);
     }
-    QKSetItemValLong(dialogId, pen_2d_number, settings.customs_2d_pen);
-    set_attribute_chooser(dialogId, pen_2d_chooser, attribute_kind::pen, settings.customs_2d_pen);
+    show_2d_pen(dialogId, settings);
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
         for (std::size_t k = 1; k < attribute_columns.size(); ++k) show_cell(dialogId, settings, attribute_columns[k], c);
     }
+}
+
+void show_attribute_rows(std::int16_t dialogId, const terrain_import_ini& settings)
+{
+    for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
+        for (const attribute_column& column : attribute_columns) show_cell(dialogId, settings, column, c);
+    }
+    show_2d_pen(dialogId, settings);
 }
 
 void read_attribute_grid(std::int16_t dialogId, terrain_import_ini& settings)

@@ -15,9 +15,14 @@ constexpr std::int16_t grid_item(std::int16_t first, std::size_t category)
     return static_cast<std::int16_t>(first + static_cast<std::int16_t>(category));
 }
 
-// Shows the attribute values of `settings`: each chooser is bound to its
-// attribute kind ('SUCC') right before its first value is set.
+// Shows the attribute values of `settings` column by column: the pens of
+// all categories, the 2D pen, then fill, fill pen, background pen, surface
+// and layer category by category (the settings dialog's order). Each chooser
+// is bound to its attribute kind ('SUCC') right before its first value is set.
 void show_attribute_grid(std::int16_t dialogId, const terrain_import_ini& settings);
+// The same values row by row: each category's six attributes in column
+// order, then the 2D pen (the project-import-settings dialog's order).
+void show_attribute_rows(std::int16_t dialogId, const terrain_import_ini& settings);
 // Reads the attribute values and the 2D pen back into `settings` (not the
 // include flags).
 void read_attribute_grid(std::int16_t dialogId, terrain_import_ini& settings);

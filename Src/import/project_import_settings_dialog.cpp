@@ -35,7 +35,7 @@ void on_open(std::int16_t dialogId, const import_folder_scan& scan, const terrai
     }
     QKSetItemValLong(dialogId, include_2d, working.include_customs_2d);
 
-    show_attribute_grid(dialogId, working);
+    show_attribute_rows(dialogId, working);
     set_attribute_chooser(dialogId, layer_2d_chooser, attribute_kind::layer, working.customs_2d_layer);
 
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {

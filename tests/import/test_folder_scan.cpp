@@ -60,6 +60,7 @@ TEST_F(FolderScan, OnlyExactCategoryFileNamesMakeACategoryPresent)
     write_project("Kart", {import_category::terrain}, false);
     write(relative(package_path("Kart") / "3ds" / "veg.3ds"), "wrong case");
     std::filesystem::create_directories(package_path("Kart") / "3ds" / "Bygning.3ds");   // a folder, not a file
+    write(relative(package_path("Kart") / "3ds" / "extra" / "Veg.3ds"), "below a sub-folder");
     write(relative(package_path("Kart") / "Basiskart" / "Alle data.dxf"), "0\nEOF\n");
     settings().ini_import[import_category::terrain] = 0;
 

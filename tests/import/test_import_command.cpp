@@ -234,6 +234,23 @@ TEST_F(ImportCommand, CancelInTheSettingsDialogLeavesTheLocationUntouched)
     run();
     EXPECT_EQ(fake_host::host().location_gets, 0);
     EXPECT_EQ(fake_host::host().location_sets, 0);
+    EXPECT_TRUE(fake_host::host().libparts_created.empty()) << "nothing is placed";
+    EXPECT_TRUE(fake_host::made().elements.empty());
+}
+
+TEST_F(ImportCommand, AProjectWithoutAnOriginFileIsImportedAndLeavesTheLocation)
+{
+    unpacked_project("Kart");
+    std::filesystem::remove(package_path("Kart") / "Lokalt nullpunkt.txt");
+    geo().latitude = 63.4;
+    answers(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                {"dialog": 32508, "do": [{"click": 1}]}])");
+    run();
+    EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32501, 32508}));
+    EXPECT_FALSE(fake_host::made().elements.empty()) << "the selection is placed";
+    EXPECT_EQ(fake_host::host().location_gets, 0);
+    EXPECT_EQ(fake_host::host().location_sets, 0);
+    EXPECT_EQ(geo().latitude, 63.4);
 }
 
 TEST_F(ImportCommand, AChosenProjectWithNothingIncludedEndsQuietly)
