@@ -58,6 +58,19 @@ QZ::HostVector<std::uint8_t> two_materials_two_meshes()
     });
 }
 
+// The file that `body` writes into an editor chunk after a material "Keep",
+// with its last byte cut: the value written last lies partly past the end.
+template <class Body>
+QZ::HostVector<std::uint8_t> cut_after_keep(Body body)
+{
+    auto bytes = model_file([&](qpkg::ChunkWriter3ds& w) {
+        write_material(w, "Keep");
+        body(w);
+    });
+    bytes.pop_back();
+    return bytes;
+}
+
 TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
 {
     run_cases({
@@ -109,6 +122,80 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
                 });
             },
             false, 1, 0},
+        {"cut inside the last face: the faces before it are traced, the mesh dropped",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "cut", [](qpkg::ChunkWriter3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 9, 0}, {2, 1, 0, 0, 0}});
+                        o.end();
+                    });
+                });
+            },
+            false, 1, 0,
+            [](const read_result& r) {
+                EXPECT_NE(r.trace.find("\n0 1 2 9\n"), std::string::npos);
+                EXPECT_EQ(r.trace.find("\n2 1 0 0\n"), std::string::npos);
+                EXPECT_EQ(r.trace.find("Mesh["), std::string::npos);
+            }},
+        {"cut inside the last texture coordinate",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "cut", [](qpkg::ChunkWriter3ds& o) {
+                        o.begin(id::tex_verts).u16(2).f32(0.5f).f32(1).f32(0).f32(-2).end();
+                    });
+                });
+            },
+            false, 1, 0, [](const read_result& r) { EXPECT_NE(r.trace.find("\n0.5 1\n"), std::string::npos); }},
+        {"cut inside a material group's face indices",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "cut", [](qpkg::ChunkWriter3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}, {2, 1, 0, 0, 0}});
+                        write_group(o, "Keep", {0, 1});
+                        o.end();
+                    });
+                });
+            },
+            false, 1, 0},
+        {"cut inside a material group's count",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "cut", [](qpkg::ChunkWriter3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}});
+                        o.begin(id::msh_mat_group).name("Keep").u16(1).end();
+                        o.end();
+                    });
+                });
+            },
+            false, 1, 0},
+        {"a material group's name without its zero",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    write_object(w, "cut", [](qpkg::ChunkWriter3ds& o) {
+                        begin_faces(o, {{0, 1, 2, 0, 0}});
+                        o.begin(id::msh_mat_group).name("Keep").end();
+                        o.end();
+                    });
+                });
+            },
+            false, 1, 0},
+        {"a texture file name without its zero drops its material",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    w.begin(id::mat_entry).chunk_name(id::mat_name, "Cut");
+                    w.begin(id::mat_texmap).chunk_name(id::mat_mapname, "roof.jpg").end();
+                    w.end();
+                });
+            },
+            false, 1, 0,
+            [](const read_result& r) { EXPECT_EQ(text_of(r.model.materials[0].name), "Keep"); }},
+        {"cut inside a texture map's scale",
+            [] {
+                return cut_after_keep([](qpkg::ChunkWriter3ds& w) {
+                    w.begin(id::mat_entry).begin(id::mat_texmap).chunk_f32(id::mat_map_vscale, 2.0f).end().end();
+                });
+            },
+            false, 1, 0},
         {"child of length 5 ends its parent's walk",
             [] {
                 return model_file([](qpkg::ChunkWriter3ds& w) {
@@ -127,7 +214,14 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
                 });
             },
             true, 1, 0,
-            [](const read_result& r) { EXPECT_EQ(r.trace.find("Chunk size: 4294967280"), std::string::npos); }},
+            [](const read_result& r) {
+                // Neither of its two header lines is written: the only material
+                // entry traced is the first.
+                const std::size_t first = r.trace.find("Chunk ID: afff ");
+                ASSERT_NE(first, std::string::npos);
+                EXPECT_EQ(r.trace.find("Chunk ID: afff ", first + 1), std::string::npos);
+                EXPECT_EQ(r.trace.find("Chunk size: 4294967280"), std::string::npos);
+            }},
         {"child header cut by its parent's end",
             [] {
                 qpkg::ChunkWriter3ds w;
