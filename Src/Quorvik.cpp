@@ -1,11 +1,15 @@
 // Exports, entry points, menu registration and the dispatch of menu picks.
 #include "Quorvik.hpp"
 
-#include "code_page_scope.hpp"
-#include "errors.hpp"
-#include "file_system.hpp"
-#include "host_calls.hpp"
-#include "host_table.hpp"
+#include "commands/commands.hpp"
+#include "import/import_command.hpp"
+#include "support/host_language.hpp"
+
+#include "support/code_page_scope.hpp"
+#include "support/errors.hpp"
+#include "host/file_system.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_table.hpp"
 
 #include <array>
 #include <cstring>
@@ -160,13 +164,6 @@ host_error plugin_initialize()
 }
 
 host_error plugin_free_data() { return NoError; }
-
-bool host_language_is_norwegian()
-{
-    host_application_info info{};
-    if (host_env_get_application_info(&info) != NoError) return false;
-    return info.language.Compare(QZ::UniString("NOR", CC_UTF8), 0) == 0;
-}
 
 host_error MenuCommandHandler(const host_menu_params* params)
 {

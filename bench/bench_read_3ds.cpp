@@ -1,6 +1,6 @@
 // The 3DS reader on a large generated model, beside one plain pass over the
 // same bytes: the reader's cost per byte against the floor of touching them.
-#include "../tests/support/host_bytes.hpp"
+#include "host_bytes.hpp"
 #include "package/chunk_writer_3ds.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/chunk_names_3ds.hpp"

@@ -2,13 +2,13 @@
 // over several materials, read, converted into its five sections and saved,
 // against a host that only counts what it receives.
 #include "generation/libpart_creator.hpp"
-#include "host_table.hpp"
-#include "host_version.hpp"
-#include "library_records.hpp"
-#include "libpart_records.hpp"
+#include "support/host_table.hpp"
+#include "host/host_version.hpp"
+#include "host/library_records.hpp"
+#include "host/libpart_records.hpp"
 #include "package/chunk_writer_3ds.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <benchmark/benchmark.h>
 

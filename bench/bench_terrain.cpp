@@ -7,10 +7,10 @@
 // grows with n (the border vertices are inserted), making a build of n^2
 // vertices cost about n^3.
 #include "package/chunk_writer_3ds.hpp"
-#include "../tests/support/fake_host.hpp"
+#include "fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
-#include "host_calls.hpp"
-#include "host_table.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_table.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // (letter case counts) go through maps, not scans.
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 const char* const sim_usage =
-    "usage: strucora-sim [--host 24|25|26] [--plugin DIR] [--workspace DIR] [--language NOR|ENG]\n"
+    "usage: strucora-sim [--help] [--host 24|25|26] [--plugin DIR] [--workspace DIR] [--language NOR|ENG]\n"
     "                    [--answers FILE | --interactive] [--fail-slot NAME=CODE[@N]]\n"
     "                    [--fail-request CODE=CODE[@N]] [--fail-memory N] [--utf8-invalid]\n"
     "                    <command>...\n"
@@ -55,7 +55,10 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
         const std::string_view arg = args[i];
         std::string_view value;
         std::uint64_t number = 0;
-        if (arg == "--host") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        } else if (arg == "--host") {
             if (!value_of(value)) return false;
             if (value != "24" && value != "25" && value != "26") {
                 error = "--host takes 24, 25 or 26, not " + std::string(value);

@@ -21,6 +21,7 @@ struct sim_options {
     std::size_t fail_memory = 0;                  // 0: no failing request
     bool utf8_invalid = false;
     bool demo = false;
+    bool help = false;                            // --help: print the usage, run nothing
     std::vector<std::uint16_t> menu_picks;        // in the order given
 };
 

@@ -1,7 +1,7 @@
 #include "common_slots.hpp"
 
 #include "menu_text.hpp"
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdarg>
 #include <cstdio>

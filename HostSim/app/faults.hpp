@@ -2,7 +2,7 @@
 // error code from their N-th call on.
 #pragma once
 
-#include "function_table.hpp"
+#include "host/function_table.hpp"
 
 #include <cstdint>
 #include <map>

@@ -5,7 +5,7 @@
 // overwrite switch. Parts are found by name through an index.
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 #include "libpart_file.hpp"
 
 #include <nlohmann/json.hpp>

@@ -19,6 +19,10 @@ int main(int argc, char** argv)
             std::cerr << "strucora-sim: " << error << '\n' << sim_usage;
             return exit_usage;
         }
+        if (options.help) {
+            std::cout << sim_usage;
+            return 0;
+        }
         return run_host(options);
     } catch (const std::exception& failure) {
         // A failure of the stand-in itself, not of the plug-in or the run's input.

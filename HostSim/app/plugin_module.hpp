@@ -2,8 +2,8 @@
 // its two exports, its export record and its resource module.
 #pragma once
 
-#include "export_record.hpp"
-#include "resources.hpp"
+#include "host/export_record.hpp"
+#include "host/resources.hpp"
 
 #include <filesystem>
 #include <string>

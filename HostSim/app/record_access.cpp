@@ -1,7 +1,7 @@
 #include "record_access.hpp"
 
 #include "sim/control.hpp"
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <algorithm>
 

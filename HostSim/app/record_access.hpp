@@ -4,8 +4,8 @@
 // terminated or a handle to be live or of a whole number of entries.
 #pragma once
 
-#include "file_system.hpp"
-#include "memory_handles.hpp"
+#include "host/file_system.hpp"
+#include "host/memory_handles.hpp"
 
 #include <cstddef>
 #include <cstdint>

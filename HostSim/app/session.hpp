@@ -3,9 +3,9 @@
 #pragma once
 
 #include "faults.hpp"
-#include "function_table.hpp"
+#include "host/function_table.hpp"
 #include "project_model.hpp"
-#include "resources.hpp"
+#include "host/resources.hpp"
 
 #include <cstdint>
 #include <map>

@@ -8,11 +8,11 @@
 
 // Everything the record headers include comes first, at global scope, so that
 // only the records themselves land inside the namespace.
-#include "error_codes.hpp"
-#include "file_system.hpp"
-#include "host_version.hpp"
-#include "memory_handles.hpp"
-#include "uni_string.hpp"
+#include "host/error_codes.hpp"
+#include "host/file_system.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +26,10 @@
 #endif
 
 namespace QUORVIK_SIM_VERSION_NS {
-#include "records.hpp"
-#include "geometry_records.hpp"
-#include "attribute_records.hpp"
-#include "element_records.hpp"
-#include "libpart_records.hpp"
-#include "library_records.hpp"
+#include "host/records.hpp"
+#include "host/geometry_records.hpp"
+#include "host/attribute_records.hpp"
+#include "host/element_records.hpp"
+#include "host/libpart_records.hpp"
+#include "host/library_records.hpp"
 }

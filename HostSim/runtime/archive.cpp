@@ -4,9 +4,9 @@
 // outside the folder, or when it is neither a file, a folder nor a link.
 // libarchive's own guards stay on as well, so that nothing is ever written
 // through a link on disk.
-#include "archive.hpp"
+#include "host/archive.hpp"
 
-#include "diagnostics.hpp"
+#include "host/diagnostics.hpp"
 #include "utf.hpp"
 
 #include <archive.h>

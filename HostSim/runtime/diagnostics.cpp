@@ -1,6 +1,6 @@
 // Debug print and system beep of the stand-in runtime: both are recorded for
 // the stand-in host and the tests; the print also goes to standard error.
-#include "diagnostics.hpp"
+#include "host/diagnostics.hpp"
 
 #include "sim/control.hpp"
 #include "utf.hpp"

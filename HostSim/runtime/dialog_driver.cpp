@@ -4,8 +4,8 @@
 // dialogs shown, the fatal handler is told; when it returns, the dialog ends
 // at once with answer 0 and without its close message.
 #include "dialog_model.hpp"
-#include "dialogs.hpp"
-#include "diagnostics.hpp"
+#include "host/dialogs.hpp"
+#include "host/diagnostics.hpp"
 #include "sim/control.hpp"
 #include "utf.hpp"
 

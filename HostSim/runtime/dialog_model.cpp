@@ -3,7 +3,7 @@
 // or an empty text), as the host's library does.
 #include "dialog_model.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 #include "utf.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The file-system library of the stand-in runtime over the POSIX file system.
 // Paths travel as UTF-8. Nothing here throws out of a call: every failure is
 // answered with a file-system error code.
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 
 #include "sim/control.hpp"
 #include "utf.hpp"

@@ -1,6 +1,6 @@
 // File types for file dialogs: a list of (description, extension) whose ids
 // count from 1 in the order the types were added.
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 
 namespace QM {
 

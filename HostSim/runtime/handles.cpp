@@ -1,7 +1,7 @@
 // Memory handles of the stand-in runtime. A handle points at the master
 // pointer of a record kept in a table of live handles, so that the runtime can
 // count them and refuse a handle it never made (killing one twice aborts).
-#include "memory_handles.hpp"
+#include "host/memory_handles.hpp"
 
 #include "sim/control.hpp"
 

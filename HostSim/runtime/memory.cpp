@@ -1,5 +1,5 @@
 // Counting memory manager of the stand-in runtime.
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include "sim/control.hpp"
 

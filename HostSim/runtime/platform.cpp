@@ -2,6 +2,7 @@
 // state, and the system opener recorded (and run only when asked).
 #include "sim/control.hpp"
 
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -16,6 +17,8 @@ struct PlatformState {
     bool utf8_valid = true;
     bool run_opener = false;
     std::vector<std::string> opened;
+    std::optional<std::string> module_file;
+    Module module;
 };
 
 PlatformState& state() noexcept
@@ -55,10 +58,10 @@ const std::vector<CodePages>& code_page_sets() noexcept { return state().set_cal
 
 void set_utf8_code_page_valid(bool valid) noexcept { state().utf8_valid = valid; }
 
-bool code_page_valid(std::uint32_t codePage) noexcept
+bool code_page_valid(std::uint32_t code_page) noexcept
 {
-    if (codePage == 65001) return state().utf8_valid;
-    return codePage != 0 && codePage <= 65535;
+    if (code_page == 65001) return state().utf8_valid;
+    return code_page != 0 && code_page <= 65535;
 }
 
 const std::vector<std::string>& opened() noexcept { return state().opened; }
@@ -71,6 +74,25 @@ void record_open(std::string target)
 
 void set_run_opener(bool run) noexcept { state().run_opener = run; }
 
+const Module& module_of(const void* address)
+{
+    Module& module = state().module;
+    module = Module{};
+    Dl_info info{};
+    if (dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+        module.file = info.dli_fname;
+        // Opening an already loaded library again only yields its handle.
+        module.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+        // Linked into a program rather than loaded (the unit tests): the program's own handle.
+        if (module.handle == nullptr) module.handle = dlopen(nullptr, RTLD_NOW);
+        if (module.handle != nullptr) dlclose(module.handle);
+    }
+    if (state().module_file) module.file = *state().module_file;
+    return module;
+}
+
+void set_module_file(std::optional<std::string> file) { state().module_file = std::move(file); }
+
 void reset() noexcept
 {
     PlatformState& s = state();
@@ -78,6 +100,7 @@ void reset() noexcept
     s.set_calls.clear();
     s.utf8_valid = true;
     s.run_opener = false;
+    s.module_file.reset();
     s.opened.clear();
 }
 

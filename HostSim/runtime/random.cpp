@@ -1,7 +1,7 @@
 // The stand-in runtime's pseudo-random generator: the linear congruential
 // sequence of the C standard's sample implementation, one state for the
 // process. The calendar clock can be held still by a test.
-#include "random.hpp"
+#include "host/random.hpp"
 
 #include "sim/control.hpp"
 

@@ -2,9 +2,9 @@
 // its resource table through the function named by QH::ModuleResourceSymbol;
 // the bytes stay in the module and are read in place, every read bounded by
 // the resource's size.
-#include "resources.hpp"
+#include "host/resources.hpp"
 
-#include "diagnostics.hpp"
+#include "host/diagnostics.hpp"
 #include "sim/control.hpp"
 
 #include <dlfcn.h>

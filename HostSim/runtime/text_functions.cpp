@@ -1,5 +1,5 @@
 // Conversion and cutting of 8-bit texts; both codes are UTF-8 here.
-#include "text_functions.hpp"
+#include "host/text_functions.hpp"
 
 #include <algorithm>
 #include <string_view>

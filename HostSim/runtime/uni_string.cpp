@@ -1,7 +1,7 @@
 // QZ::UniString and QZ::snuprintf of the stand-in runtime. 8-bit texts of code
 // 0 (the default code) and code 99 are both UTF-8 here; malformed UTF-8 turns
 // into U+FFFD rather than being dropped, so a bad name still shows.
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include "utf.hpp"
 

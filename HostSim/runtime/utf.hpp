@@ -2,7 +2,7 @@
 // and printf-style formatting into host memory.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstdarg>
 #include <string>

@@ -103,7 +103,7 @@ void write_output(const std::filesystem::path& path, const std::vector<resource>
 {
     std::ostringstream cpp;
     cpp << "// Generated from Resources/ by resource_compiler; do not edit.\n"
-           "#include \"resources.hpp\"\n\nnamespace {\n\n";
+           "#include \"host/resources.hpp\"\n\nnamespace {\n\n";
     for (std::size_t i = 0; i < resources.size(); ++i) {
         cpp << "const unsigned char data_" << i << "[] = {";
         for (std::size_t b = 0; b < resources[i].bytes.size(); ++b) cpp << (b % 24 == 0 ? "\n" : "") << int(resources[i].bytes[b]) << ',';

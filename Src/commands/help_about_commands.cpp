@@ -1,14 +1,15 @@
-#include "command_report.hpp"
-#include "link_commands.hpp"
+#include "support/command_report.hpp"
+#include "commands/link_commands.hpp"
 
-#include "../Quorvik.hpp"
-#include "../config/fixed_text.hpp"
-#include "../config/url_ini.hpp"
-#include "../support/dialog_user_data.hpp"
-#include "../support/host_calls.hpp"
+#include "commands/commands.hpp"
+#include "support/host_language.hpp"
+#include "config/fixed_text.hpp"
+#include "config/url_ini.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
-#include "memory.hpp"
+#include "host/dialogs.hpp"
+#include "host/memory.hpp"
 
 #include <new>
 

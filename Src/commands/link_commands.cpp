@@ -1,15 +1,15 @@
-#include "link_commands.hpp"
+#include "commands/link_commands.hpp"
 
-#include "command_report.hpp"
+#include "support/command_report.hpp"
 
-#include "../Quorvik.hpp"
-#include "../config/fixed_text.hpp"
-#include "../config/plugin_location.hpp"
-#include "../config/url_ini.hpp"
-#include "../support/errors.hpp"
-#include "../support/platform.hpp"
+#include "commands/commands.hpp"
+#include "config/fixed_text.hpp"
+#include "config/plugin_location.hpp"
+#include "config/url_ini.hpp"
+#include "support/errors.hpp"
+#include "support/platform.hpp"
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <new>
 

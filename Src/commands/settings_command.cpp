@@ -1,14 +1,15 @@
-#include "command_report.hpp"
-#include "settings_dialog.hpp"
+#include "support/command_report.hpp"
+#include "commands/settings_dialog.hpp"
 
-#include "../Quorvik.hpp"
-#include "../config/fixed_text.hpp"
-#include "../config/terrain_import_ini.hpp"
-#include "../support/dialog_user_data.hpp"
-#include "../support/host_calls.hpp"
+#include "commands/commands.hpp"
+#include "support/host_language.hpp"
+#include "config/fixed_text.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
-#include "memory.hpp"
+#include "host/dialogs.hpp"
+#include "host/memory.hpp"
 
 #include <new>
 

@@ -1,12 +1,12 @@
-#include "settings_dialog.hpp"
+#include "commands/settings_dialog.hpp"
 
-#include "attribute_grid.hpp"
+#include "dialogs/attribute_grid.hpp"
 
-#include "../config/terrain_import_ini.hpp"
-#include "../support/dialog_user_data.hpp"
-#include "../support/host_calls.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "mini_ini.hpp"
+#include "config/mini_ini.hpp"
 
-#include "fixed_text.hpp"
-#include "plugin_location.hpp"
+#include "config/fixed_text.hpp"
+#include "config/plugin_location.hpp"
 
-#include "../support/errors.hpp"
+#include "support/errors.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // line with CR LF. Both functions work only on storage the caller provides.
 #pragma once
 
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
-#include "plugin_location.hpp"
+#include "config/plugin_location.hpp"
 
-#include "../support/errors.hpp"
-#include "../support/host_calls.hpp"
+#include "support/errors.hpp"
+#include "support/host_calls.hpp"
 
 bool location_next_to_plugin(const QZ::UniString& name, QF::Location& location, const next_to_plugin_texts& texts,
                              std::span<char> errorText)

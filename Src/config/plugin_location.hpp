@@ -2,7 +2,7 @@
 // shipped "terrainsettings.txt", the user guide).
 #pragma once
 
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 
 #include <span>
 

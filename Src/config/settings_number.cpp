@@ -1,6 +1,6 @@
-#include "settings_number.hpp"
+#include "config/settings_number.hpp"
 
-#include "fixed_text.hpp"
+#include "config/fixed_text.hpp"
 
 #include <charconv>
 #include <limits>

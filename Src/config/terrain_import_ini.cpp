@@ -1,9 +1,9 @@
-#include "terrain_import_ini.hpp"
+#include "config/terrain_import_ini.hpp"
 
-#include "fixed_text.hpp"
-#include "settings_number.hpp"
+#include "config/fixed_text.hpp"
+#include "config/settings_number.hpp"
 
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 
 #include <array>
 #include <cstring>

@@ -7,9 +7,9 @@
 // with QZ::make_host for one command.
 #pragma once
 
-#include "mini_ini.hpp"
+#include "config/mini_ini.hpp"
 
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstddef>
 #include <cstdint>

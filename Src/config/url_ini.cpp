@@ -1,6 +1,6 @@
-#include "url_ini.hpp"
+#include "config/url_ini.hpp"
 
-#include "fixed_text.hpp"
+#include "config/fixed_text.hpp"
 
 #include <array>
 #include <string_view>

@@ -5,7 +5,7 @@
 // with QZ::make_host for one command.
 #pragma once
 
-#include "mini_ini.hpp"
+#include "config/mini_ini.hpp"
 
 #include <cstddef>
 

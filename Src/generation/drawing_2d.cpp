@@ -1,10 +1,10 @@
 #include "generation/drawing_2d.hpp"
 
-#include "errors.hpp"
-#include "file_reading.hpp"
+#include "support/errors.hpp"
+#include "support/file_reading.hpp"
 #include "generation/elements_2d.hpp"
 #include "generation/layer_lookup.hpp"
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
 #include <cmath>
 #include <new>

@@ -6,8 +6,8 @@
 // out. Block references are expanded into the entities of their block.
 #pragma once
 
-#include "attribute_records.hpp"
-#include "file_system.hpp"
+#include "host/attribute_records.hpp"
+#include "host/file_system.hpp"
 #include "readers/dxf/reader.hpp"
 
 #include <cstdint>

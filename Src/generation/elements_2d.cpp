@@ -1,8 +1,8 @@
 #include "generation/elements_2d.hpp"
 
-#include "element_memo.hpp"
-#include "errors.hpp"
-#include "host_calls.hpp"
+#include "support/element_memo.hpp"
+#include "support/errors.hpp"
+#include "support/host_calls.hpp"
 
 #include <cstring>
 #include <numbers>

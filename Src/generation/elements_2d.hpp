@@ -6,7 +6,7 @@
 // command.
 #pragma once
 
-#include "attribute_records.hpp"
+#include "host/attribute_records.hpp"
 #include "readers/dxf/entities.hpp"
 #include "readers/dxf/reader.hpp"
 

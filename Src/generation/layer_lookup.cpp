@@ -1,6 +1,6 @@
 #include "generation/layer_lookup.hpp"
 
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
 #include <algorithm>
 #include <cstring>

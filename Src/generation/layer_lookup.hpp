@@ -1,7 +1,7 @@
 // The project's layer of a DXF layer name, made when the project has none.
 #pragma once
 
-#include "attribute_records.hpp"
+#include "host/attribute_records.hpp"
 
 #include <string_view>
 

@@ -2,12 +2,12 @@
 // sections, and the line and parameter helpers its section writers share.
 #include "generation/libpart_creator.hpp"
 
-#include "errors.hpp"
+#include "support/errors.hpp"
 #include "generation/script_section.hpp"
-#include "host_calls.hpp"
-#include "import/library_folder.hpp"
-#include "memory.hpp"
-#include "text_functions.hpp"
+#include "support/host_calls.hpp"
+#include "support/library_folder.hpp"
+#include "host/memory.hpp"
+#include "host/text_functions.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -165,25 +165,4 @@ void ansi_to_unicode_255(std::string_view text, std::span<char16_t, 256> buffer,
         QXANSI2Unicode(source.c_str(), length, buffer.data(), std::min<std::int32_t>(count, 256));
         buffer[255] = u'\0';
     }
-}
-
-void open_script_section(std::uint32_t code)
-{
-    host_libpart_section_header header{};
-    header.code = code;
-    host_libpart_section_new(&header);
-}
-
-void close_script_section() { host_libpart_section_end(); }
-
-void write_script_lines(std::span<const std::string_view> lines)
-{
-    for (const std::string_view line : lines) libpart_creator::write_script_line(line);
-}
-
-void write_script_format(std::string_view format, std::initializer_list<script_arg> args)
-{
-    char line[1024];
-    const std::size_t count = format_script_text(line, format, args);
-    libpart_creator::write_script_line({line, count});
 }

@@ -3,8 +3,8 @@
 // master and parameter scripts) into the plug-in's library folder.
 #pragma once
 
-#include "file_system.hpp"
-#include "libpart_records.hpp"
+#include "host/file_system.hpp"
+#include "host/libpart_records.hpp"
 
 #include <cstdint>
 #include <span>

@@ -5,8 +5,8 @@
 
 #include "generation/libpart_strings.hpp"
 #include "generation/script_format.hpp"
-#include "handle_owner.hpp"
-#include "host_calls.hpp"
+#include "support/handle_owner.hpp"
+#include "support/host_calls.hpp"
 
 #include <array>
 #include <cstring>

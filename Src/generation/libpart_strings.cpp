@@ -1,6 +1,6 @@
 #include "generation/libpart_strings.hpp"
 
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
 QZ::HostString libpart_string(std::int32_t list, std::int32_t item)
 {

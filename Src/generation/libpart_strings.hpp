@@ -1,7 +1,7 @@
 // The string lists of the plug-in's resources that the generated parts use.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "generation/plane_geometry.hpp"
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cmath>
 #include <cstddef>

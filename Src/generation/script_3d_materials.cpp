@@ -3,8 +3,8 @@
 // the part draws with either those materials or its material parameters.
 #include "generation/libpart_creator.hpp"
 
-#include "errors.hpp"
-#include "file_reading.hpp"
+#include "support/errors.hpp"
+#include "support/file_reading.hpp"
 #include "generation/script_section.hpp"
 #include "readers/3ds/reader_3ds.hpp"
 

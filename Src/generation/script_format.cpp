@@ -1,5 +1,5 @@
 // Locale-independent formatting of Partscript lines.
-#include "script_format.hpp"
+#include "generation/script_format.hpp"
 
 #include <charconv>
 #include <cstring>

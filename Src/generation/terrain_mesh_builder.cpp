@@ -8,10 +8,10 @@
 // all others.
 #include "generation/terrain_mesh_builder.hpp"
 
-#include "errors.hpp"
-#include "file_reading.hpp"
+#include "support/errors.hpp"
+#include "support/file_reading.hpp"
 #include "generation/point_grid.hpp"
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 #include "readers/3ds/reader_3ds.hpp"
 
 #include <algorithm>

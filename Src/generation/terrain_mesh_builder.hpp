@@ -3,12 +3,12 @@
 // host splits an irregular outline).
 #pragma once
 
-#include "error_codes.hpp"
-#include "file_system.hpp"
+#include "host/error_codes.hpp"
+#include "host/file_system.hpp"
 #include "generation/plane_geometry.hpp"
-#include "memory.hpp"
-#include "records.hpp"
-#include "uni_string.hpp"
+#include "host/memory.hpp"
+#include "host/records.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 

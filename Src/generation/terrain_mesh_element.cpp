@@ -7,11 +7,11 @@
 // handles made for a piece's element are killed after its creation.
 #include "generation/terrain_mesh_builder.hpp"
 
-#include "element_memo.hpp"
-#include "errors.hpp"
-#include "handle_owner.hpp"
-#include "host_calls.hpp"
-#include "storey_level.hpp"
+#include "support/element_memo.hpp"
+#include "support/errors.hpp"
+#include "support/handle_owner.hpp"
+#include "support/host_calls.hpp"
+#include "support/storey_level.hpp"
 
 #include <algorithm>
 #include <cmath>

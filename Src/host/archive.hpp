@@ -3,6 +3,6 @@
 // written; the archive then answers QF_ArchiveEntryRefused after the others.
 #pragma once
 
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 
 host_error QAExtractArchive(const QF::Location& archive, const QF::Location& targetFolder);

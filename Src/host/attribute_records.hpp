@@ -4,9 +4,9 @@
 // index or name; the host fills the part of the kind.
 #pragma once
 
-#include "file_system.hpp"
-#include "host_version.hpp"
-#include "memory_handles.hpp"
+#include "host/file_system.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
 
 #include <cstdint>
 

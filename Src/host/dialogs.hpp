@@ -2,8 +2,8 @@
 // and the system file dialog.
 #pragma once
 
-#include "file_system.hpp"
-#include "resources.hpp"
+#include "host/file_system.hpp"
+#include "host/resources.hpp"
 
 #include <cstdint>
 

@@ -5,11 +5,11 @@
 // variable data travels in the memo's handles.
 #pragma once
 
-#include "attribute_records.hpp"
-#include "geometry_records.hpp"
-#include "host_version.hpp"
-#include "memory_handles.hpp"
-#include "records.hpp"
+#include "host/attribute_records.hpp"
+#include "host/geometry_records.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
+#include "host/records.hpp"
 
 #include <cstdint>
 

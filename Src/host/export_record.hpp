@@ -2,7 +2,7 @@
 // places, so its layout is the same in every build.
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // Every call answers a host error code (file-system codes of error_codes.hpp).
 #pragma once
 
-#include "error_codes.hpp"
-#include "uni_string.hpp"
+#include "host/error_codes.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 

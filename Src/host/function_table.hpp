@@ -3,7 +3,7 @@
 // entries (host 24, 25, 26); every slot lies below 577.
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 
 #include <cstddef>
 #include <cstdint>

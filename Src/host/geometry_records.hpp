@@ -10,9 +10,9 @@
 //   outline vertex that point k comes from, 0 for a point the host made.
 #pragma once
 
-#include "host_version.hpp"
-#include "memory_handles.hpp"
-#include "records.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
+#include "host/records.hpp"
 
 #include <cstdint>
 

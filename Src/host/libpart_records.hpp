@@ -2,9 +2,9 @@
 // the header of a section of it, a parameter, and the parameter details.
 #pragma once
 
-#include "file_system.hpp"
-#include "host_version.hpp"
-#include "memory_handles.hpp"
+#include "host/file_system.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
 
 #include <cstdint>
 

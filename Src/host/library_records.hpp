@@ -2,10 +2,10 @@
 // (request 0x4753544F), as each host version lays them out.
 #pragma once
 
-#include "file_system.hpp"
-#include "host_version.hpp"
-#include "memory_handles.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // Part of the base library (QZRoot).
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 
 #include <cstddef>
 #include <cstdint>

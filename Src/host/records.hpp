@@ -2,9 +2,9 @@
 // before use; the plug-in fills only the fields it names.
 #pragma once
 
-#include "host_version.hpp"
-#include "memory_handles.hpp"
-#include "uni_string.hpp"
+#include "host/host_version.hpp"
+#include "host/memory_handles.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 

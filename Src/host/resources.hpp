@@ -4,8 +4,8 @@
 // module hands them to the library.
 #pragma once
 
-#include "error_codes.hpp"
-#include "uni_string.hpp"
+#include "host/error_codes.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // Part of the base library (QZRoot): conversion and cutting of 8-bit texts.
 #pragma once
 
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // Part of the base library (QZRoot).
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "archive_import.hpp"
+#include "import/archive_import.hpp"
 
-#include "folder_scan.hpp"
-#include "localized_dialog.hpp"
+#include "import/folder_scan.hpp"
+#include "import/localized_dialog.hpp"
 
-#include "../config/terrain_import_ini.hpp"
-#include "../support/dialog_user_data.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/dialog_user_data.hpp"
 
-#include "archive.hpp"
-#include "dialogs.hpp"
+#include "host/archive.hpp"
+#include "host/dialogs.hpp"
 
 void select_zip_file_dialog(QF::Location& location)
 {

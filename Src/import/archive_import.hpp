@@ -2,8 +2,8 @@
 // project named after the archive.
 #pragma once
 
-#include "file_system.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/uni_string.hpp"
 
 class import_folder_scan;
 

@@ -1,7 +1,7 @@
-#include "folder_scan.hpp"
+#include "import/folder_scan.hpp"
 
-#include "../config/terrain_import_ini.hpp"
-#include "../support/errors.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/errors.hpp"
 
 #include <initializer_list>
 #include <new>

@@ -3,11 +3,11 @@
 // the list of import_entry records built from the project the user chose.
 #pragma once
 
-#include "categories.hpp"
+#include "import/categories.hpp"
 
-#include "file_system.hpp"
-#include "memory.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/memory.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "import/geolocation_object.hpp"
 
-#include "element_memo.hpp"
-#include "errors.hpp"
+#include "support/element_memo.hpp"
+#include "support/errors.hpp"
 #include "generation/script_format.hpp"
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 #include "import/folder_scan.hpp"
-#include "import/library_folder.hpp"
-#include "library_records.hpp"
-#include "memory.hpp"
+#include "support/library_folder.hpp"
+#include "host/library_records.hpp"
+#include "host/memory.hpp"
 
 #include <algorithm>
 #include <iterator>

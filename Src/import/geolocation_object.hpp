@@ -5,10 +5,10 @@
 // the map's local origin, height system, projection and zone to its caller.
 #pragma once
 
-#include "error_codes.hpp"
-#include "file_system.hpp"
-#include "libpart_records.hpp"
-#include "uni_string.hpp"
+#include "host/error_codes.hpp"
+#include "host/file_system.hpp"
+#include "host/libpart_records.hpp"
+#include "host/uni_string.hpp"
 
 struct import_entry;
 

@@ -3,27 +3,29 @@
 // project-import-settings dialog, the attributes, the placement and the
 // project location.
 // Every object of a run is owned here and freed on every way out.
-#include "archive_import.hpp"
-#include "folder_scan.hpp"
-#include "import_locations.hpp"
-#include "localized_dialog.hpp"
-#include "placement_driver.hpp"
-#include "project_deletion.hpp"
-#include "project_import_settings_dialog.hpp"
-#include "project_list_dialog.hpp"
-#include "project_location.hpp"
-#include "selection_extent.hpp"
+#include "import/import_command.hpp"
 
-#include "../Quorvik.hpp"
-#include "../commands/command_report.hpp"
-#include "../config/fixed_text.hpp"
-#include "../config/terrain_import_ini.hpp"
-#include "../support/dialog_user_data.hpp"
-#include "../support/errors.hpp"
-#include "../support/host_calls.hpp"
+#include "import/archive_import.hpp"
+#include "import/folder_scan.hpp"
+#include "import/import_locations.hpp"
+#include "import/localized_dialog.hpp"
+#include "import/placement_driver.hpp"
+#include "import/project_deletion.hpp"
+#include "import/project_import_settings_dialog.hpp"
+#include "import/project_list_dialog.hpp"
+#include "import/project_location.hpp"
+#include "import/selection_extent.hpp"
 
-#include "dialogs.hpp"
-#include "memory.hpp"
+#include "config/fixed_text.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/command_report.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/errors.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_language.hpp"
+
+#include "host/dialogs.hpp"
+#include "host/memory.hpp"
 
 #include <new>
 

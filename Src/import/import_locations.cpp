@@ -1,6 +1,6 @@
-#include "import_locations.hpp"
+#include "import/import_locations.hpp"
 
-#include "side_files.hpp"
+#include "import/side_files.hpp"
 
 namespace {
 

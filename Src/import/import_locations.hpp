@@ -2,8 +2,8 @@
 // handed by copy to the steps that read them (each keeps its own copy).
 #pragma once
 
-#include "file_system.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "localized_dialog.hpp"
+#include "import/localized_dialog.hpp"
 
-#include "../Quorvik.hpp"
-#include "../support/dialog_user_data.hpp"
-#include "../support/host_calls.hpp"
+#include "support/host_language.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
 std::int16_t show_localized_dialog(std::int16_t englishId, QKCallback callback, std::intptr_t userData)
 {

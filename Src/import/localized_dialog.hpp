@@ -3,7 +3,7 @@
 // anew before each dialog.
 #pragma once
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 #include <cstdint>
 

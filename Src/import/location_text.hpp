@@ -2,9 +2,9 @@
 // default 8-bit code, or a fallback when the location has none.
 #pragma once
 
-#include "file_system.hpp"
-#include "memory.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/memory.hpp"
+#include "host/uni_string.hpp"
 
 inline QZ::HostString location_display_text(const QF::Location& location, const char* fallback = "")
 {

@@ -1,6 +1,6 @@
-#include "origin_file_lines.hpp"
+#include "import/origin_file_lines.hpp"
 
-#include "../config/fixed_text.hpp"
+#include "config/fixed_text.hpp"
 
 #include <charconv>
 #include <cstring>

@@ -4,10 +4,10 @@
 // of a line. The file is untrusted text.
 #pragma once
 
-#include "../support/file_reading.hpp"
+#include "support/file_reading.hpp"
 
-#include "memory.hpp"
-#include "uni_string.hpp"
+#include "host/memory.hpp"
+#include "host/uni_string.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "import/orthophoto.hpp"
 
-#include "host_calls.hpp"
-#include "libpart_records.hpp"
-#include "memory.hpp"
+#include "support/host_calls.hpp"
+#include "host/libpart_records.hpp"
+#include "host/memory.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -3,10 +3,10 @@
 // image, and made the texture of the material "Quorvik_Ortophoto".
 #pragma once
 
-#include "attribute_records.hpp"
-#include "file_system.hpp"
-#include "library_records.hpp"
-#include "uni_string.hpp"
+#include "host/attribute_records.hpp"
+#include "host/file_system.hpp"
+#include "host/library_records.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -5,14 +5,14 @@
 #include "import/orthophoto.hpp"
 #include "import/side_files.hpp"
 
-#include "element_memo.hpp"
-#include "errors.hpp"
+#include "support/element_memo.hpp"
+#include "support/errors.hpp"
 #include "generation/drawing_2d.hpp"
 #include "generation/libpart_creator.hpp"
 #include "generation/terrain_mesh_builder.hpp"
-#include "host_calls.hpp"
-#include "library_records.hpp"
-#include "storey_level.hpp"
+#include "support/host_calls.hpp"
+#include "host/library_records.hpp"
+#include "support/storey_level.hpp"
 
 #include <array>
 #include <cstddef>

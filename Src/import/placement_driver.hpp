@@ -7,13 +7,13 @@
 // with the next one.
 #pragma once
 
-#include "folder_scan.hpp"
-#include "import_locations.hpp"
+#include "import/folder_scan.hpp"
+#include "import/import_locations.hpp"
 
-#include "error_codes.hpp"
-#include "libpart_records.hpp"
-#include "records.hpp"
-#include "uni_string.hpp"
+#include "host/error_codes.hpp"
+#include "host/libpart_records.hpp"
+#include "host/records.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 #include <span>

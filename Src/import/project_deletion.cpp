@@ -1,13 +1,13 @@
-#include "project_deletion.hpp"
+#include "import/project_deletion.hpp"
 
-#include "folder_scan.hpp"
-#include "localized_dialog.hpp"
-#include "project_list_dialog.hpp"
+#include "import/folder_scan.hpp"
+#include "import/localized_dialog.hpp"
+#include "import/project_list_dialog.hpp"
 
-#include "../config/terrain_import_ini.hpp"
-#include "../support/dialog_user_data.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/dialog_user_data.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 void run_project_deletion(const import_folder_scan& scan, dialog_user_data& data)
 {

@@ -1,13 +1,12 @@
-#include "project_import_settings_dialog.hpp"
+#include "import/project_import_settings_dialog.hpp"
 
-#include "folder_scan.hpp"
+#include "import/folder_scan.hpp"
 
-#include "../commands/attribute_grid.hpp"
-#include "../commands/settings_dialog.hpp"
-#include "../config/terrain_import_ini.hpp"
-#include "../support/dialog_user_data.hpp"
+#include "dialogs/attribute_grid.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/dialog_user_data.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 #include <array>
 

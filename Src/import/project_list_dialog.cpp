@@ -1,11 +1,11 @@
-#include "project_list_dialog.hpp"
+#include "import/project_list_dialog.hpp"
 
-#include "folder_scan.hpp"
+#include "import/folder_scan.hpp"
 
-#include "../support/dialog_user_data.hpp"
-#include "../support/host_calls.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 #include <array>
 #include <charconv>

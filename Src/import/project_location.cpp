@@ -1,14 +1,14 @@
-#include "project_location.hpp"
+#include "import/project_location.hpp"
 
-#include "localized_dialog.hpp"
-#include "location_text.hpp"
-#include "origin_file_lines.hpp"
+#include "import/localized_dialog.hpp"
+#include "import/location_text.hpp"
+#include "import/origin_file_lines.hpp"
 
-#include "../support/errors.hpp"
-#include "../support/host_calls.hpp"
+#include "support/errors.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
-#include "records.hpp"
+#include "host/dialogs.hpp"
+#include "host/records.hpp"
 
 #include <array>
 #include <cmath>

@@ -2,8 +2,8 @@
 // package's origin file, asked before a location already set is overwritten.
 #pragma once
 
-#include "file_system.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/uni_string.hpp"
 
 #include <cstdint>
 #include <optional>

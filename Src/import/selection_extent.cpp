@@ -1,10 +1,10 @@
-#include "selection_extent.hpp"
+#include "import/selection_extent.hpp"
 
-#include "location_text.hpp"
-#include "side_files.hpp"
+#include "import/location_text.hpp"
+#include "import/side_files.hpp"
 
-#include "../support/errors.hpp"
-#include "../support/file_reading.hpp"
+#include "support/errors.hpp"
+#include "support/file_reading.hpp"
 
 #include "readers/3ds/reader_3ds.hpp"
 

@@ -4,11 +4,11 @@
 // sizes, the placement point and the placement angle.
 #pragma once
 
-#include "folder_scan.hpp"
-#include "import_locations.hpp"
+#include "import/folder_scan.hpp"
+#include "import/import_locations.hpp"
 
-#include "error_codes.hpp"
-#include "records.hpp"
+#include "host/error_codes.hpp"
+#include "host/records.hpp"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "side_files.hpp"
+#include "import/side_files.hpp"
 
-#include "location_text.hpp"
-#include "origin_file_lines.hpp"
+#include "import/location_text.hpp"
+#include "import/origin_file_lines.hpp"
 
-#include "../support/errors.hpp"
+#include "support/errors.hpp"
 
 #include <nlohmann/json.hpp>
 

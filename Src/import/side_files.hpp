@@ -3,9 +3,9 @@
 // Both files are untrusted input.
 #pragma once
 
-#include "file_system.hpp"
-#include "records.hpp"
-#include "uni_string.hpp"
+#include "host/file_system.hpp"
+#include "host/records.hpp"
+#include "host/uni_string.hpp"
 
 inline constexpr const char* area_file_name = "Area.json";
 inline constexpr const char* local_origin_file_name = "Lokalt nullpunkt.txt";

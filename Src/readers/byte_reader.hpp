@@ -7,7 +7,7 @@
 // there). Multi-byte values are little-endian.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstdint>
 #include <span>

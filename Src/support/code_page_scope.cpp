@@ -1,6 +1,6 @@
-#include "code_page_scope.hpp"
+#include "support/code_page_scope.hpp"
 
-#include "platform.hpp"
+#include "support/platform.hpp"
 
 namespace {
 constexpr std::uint32_t utf8_code_page = 65001;

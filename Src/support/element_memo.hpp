@@ -2,7 +2,7 @@
 // plug-in put into it are released (host_element_memo_dispose) on every path.
 #pragma once
 
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
 class element_memo_owner {
 public:

@@ -1,5 +1,5 @@
 // Names and descriptions of the host's error codes.
-#include "errors.hpp"
+#include "support/errors.hpp"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // (a message the user sees) and the debug print followed by a beep.
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 
 #include <cstddef>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Reading whole input files in blocks, and splitting a text into lines.
-#include "file_reading.hpp"
+#include "support/file_reading.hpp"
 
-#include "errors.hpp"
+#include "support/errors.hpp"
 
 #include <cstring>
 

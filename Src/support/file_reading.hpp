@@ -1,8 +1,8 @@
 // Reading whole input files into memory, and taking lines from a text.
 #pragma once
 
-#include "file_system.hpp"
-#include "memory.hpp"
+#include "host/file_system.hpp"
+#include "host/memory.hpp"
 
 #include <cstdint>
 

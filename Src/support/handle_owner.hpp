@@ -2,7 +2,7 @@
 // owner goes, on every path.
 #pragma once
 
-#include "memory_handles.hpp"
+#include "host/memory_handles.hpp"
 
 class handle_owner {
 public:

@@ -1,8 +1,8 @@
 // Named wrappers of the host calls.
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
-#include "host_table.hpp"
-#include "platform.hpp"
+#include "support/host_table.hpp"
+#include "support/platform.hpp"
 
 namespace {
 
@@ -12,10 +12,19 @@ void*& token()
     return value;
 }
 
+QH::Module& resource_module()
+{
+    static QH::Module module = QH::NoModule;
+    return module;
+}
+
 } // namespace
 
 void* host_token() { return token(); }
 void host_token_set(void* value) { token() = value; }
+
+QH::Module host_resource_module_get() { return resource_module(); }
+void host_resource_module_set(QH::Module module) { resource_module() = module; }
 
 host_error host_own_location_get(QF::Location* location)
 {

@@ -2,16 +2,16 @@
 // view of its module (location, resource module, host token).
 #pragma once
 
-#include "attribute_records.hpp"
-#include "dialogs.hpp"
-#include "element_records.hpp"
-#include "function_table.hpp"
-#include "file_system.hpp"
-#include "geometry_records.hpp"
-#include "libpart_records.hpp"
-#include "library_records.hpp"
-#include "records.hpp"
-#include "resources.hpp"
+#include "host/attribute_records.hpp"
+#include "host/dialogs.hpp"
+#include "host/element_records.hpp"
+#include "host/function_table.hpp"
+#include "host/file_system.hpp"
+#include "host/geometry_records.hpp"
+#include "host/libpart_records.hpp"
+#include "host/library_records.hpp"
+#include "host/records.hpp"
+#include "host/resources.hpp"
 
 #include <cstdint>
 #include <new>
@@ -23,8 +23,10 @@ void host_token_set(void* token);
 
 // The location of the plug-in file, or APIERR_NOTINIT before the module is known.
 host_error host_own_location_get(QF::Location* location);
-// The resource module from which dialogs, string lists and icons are read.
+// The resource module from which dialogs, string lists and icons are read;
+// set while the module is loaded.
 QH::Module host_resource_module_get();
+void host_resource_module_set(QH::Module module);
 
 // Shows a message to the user; the text is shown as it stands (flag 1: plain).
 host_error host_report_write(std::int32_t flag, const char* text);

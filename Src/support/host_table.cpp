@@ -1,5 +1,5 @@
 // The plug-in's copy of the host function table.
-#include "host_table.hpp"
+#include "support/host_table.hpp"
 
 #include <array>
 #include <cstring>

@@ -3,8 +3,8 @@
 // APIERR_NOTSUPPORTED and does nothing.
 #pragma once
 
-#include "function_table.hpp"
-#include "host_version.hpp"
+#include "host/function_table.hpp"
+#include "host/host_version.hpp"
 
 #include <utility>
 

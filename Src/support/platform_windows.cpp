@@ -1,10 +1,7 @@
 // The operating-system layer on Windows.
 #ifdef _WIN32
 
-#include "platform.hpp"
-
-#include "memory.hpp"
-#include "module_lifecycle.hpp"
+#include "support/platform.hpp"
 
 #include <string>
 #include <windows.h>
@@ -12,34 +9,48 @@
 
 namespace {
 
+HMODULE own_module()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&own_module), &module);
+    return module;
+}
+
+// The module's path in UTF-8, read with a buffer that grows until the whole
+// path fits (install paths may be longer than MAX_PATH).
+std::string own_file_name(HMODULE module)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+    const int size = static_cast<int>(path.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string file(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, path.data(), size, file.data(), bytes, nullptr, nullptr);
+    return file;
+}
+
 struct module_info {
-    HMODULE handle = nullptr;
-    QZ::HostString file;
+    HMODULE handle = own_module();
+    std::string file = own_file_name(handle);
 };
 
-module_info& module()
+const module_info& module()
 {
-    static module_info info;
+    static const module_info info;
     return info;
 }
 
 } // namespace
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) {
-        module().handle = instance;
-        wchar_t path[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameW(instance, path, MAX_PATH);
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        module().file.resize(static_cast<std::size_t>(bytes));
-        WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), module().file.data(), bytes, nullptr, nullptr);
-        module_lifecycle::loaded(instance);
-    } else if (reason == DLL_PROCESS_DETACH) {
-        module_lifecycle::unloading();
-    }
-    return TRUE;
-}
 
 namespace platform {
 
@@ -52,7 +63,7 @@ void set_console_code_pages(std::uint32_t input, std::uint32_t output)
     SetConsoleOutputCP(output);
 }
 
-bool code_page_is_valid(std::uint32_t codePage) { return IsValidCodePage(codePage) != 0; }
+bool code_page_is_valid(std::uint32_t code_page) { return IsValidCodePage(code_page) != 0; }
 
 void* module_handle() { return module().handle; }
 std::string_view module_file_name() { return module().file; }

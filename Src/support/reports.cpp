@@ -1,8 +1,8 @@
 // The two reporting channels: the host's report and the debug print.
-#include "errors.hpp"
+#include "support/errors.hpp"
 
-#include "diagnostics.hpp"
-#include "host_calls.hpp"
+#include "host/diagnostics.hpp"
+#include "support/host_calls.hpp"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "storey_level.hpp"
+#include "support/storey_level.hpp"
 
-#include "host_calls.hpp"
-#include "library_records.hpp"
-#include "memory_handles.hpp"
+#include "support/host_calls.hpp"
+#include "host/library_records.hpp"
+#include "host/memory_handles.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "plugin_stand_in.hpp"
 
-#include "errors.hpp"
+#include "support/errors.hpp"
 #include "sim/control.hpp"
 
 #include <algorithm>
@@ -19,10 +19,10 @@ void config_fixture::SetUp()
     std::filesystem::create_directories(plugin_dir());
     std::filesystem::create_directories(documents_dir());
     std::filesystem::create_directories(import_parent_dir());
-    stand_in::set_plugin_file((plugin_dir() / "QUORVIK_26_x64_nor.so").string());
-    stand_in::set_norwegian(false);
     stand_in::install_host_table();
     stand_in::clear_records();
+    stand_in::set_plugin_file((plugin_dir() / "QUORVIK_26_x64_nor.so").string());
+    stand_in::set_norwegian(false);
     sim::fs::set_special_location(9, documents_dir().string());
     sim::fs::set_special_location(13, import_parent_dir().string());
 }
@@ -30,6 +30,7 @@ void config_fixture::SetUp()
 void config_fixture::TearDown()
 {
     sim::faults::reset();
+    sim::platform::reset();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }

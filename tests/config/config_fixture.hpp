@@ -3,7 +3,7 @@
 // and small helpers to write and read its files byte for byte.
 #pragma once
 
-#include "mini_ini.hpp"
+#include "config/mini_ini.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "commands/settings_dialog.hpp"
 
-#include "Quorvik.hpp"
-#include "dialogs.hpp"
+#include "commands/commands.hpp"
+#include "host/dialogs.hpp"
 #include "fake_host.hpp"
-#include "memory.hpp"
+#include "host/memory.hpp"
 #include "sim/control.hpp"
 
 #include <string>
@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         config_fixture::SetUp();
-        stand_in::load_resources();
         sim::dialogs::reset();
         sim::dialogs::set_fatal_handler(&record_driver_failure);
         driver_failures().clear();

@@ -3,11 +3,11 @@
 #include "config_fixture.hpp"
 #include "plugin_stand_in.hpp"
 
+#include "commands/commands.hpp"
 #include "commands/link_commands.hpp"
 #include "config/url_ini.hpp"
-
-#include "Quorvik.hpp"
-#include "memory.hpp"
+#include "host/error_codes.hpp"
+#include "host/memory.hpp"
 #include "sim/control.hpp"
 
 #include <string>

@@ -2,9 +2,9 @@
 #include "config_fixture.hpp"
 #include "plugin_stand_in.hpp"
 
-#include "mini_ini.hpp"
+#include "config/mini_ini.hpp"
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 #include "sim/control.hpp"
 
 #include <array>

@@ -3,10 +3,10 @@
 #include "config_fixture.hpp"
 #include "hex_text.hpp"
 
-#include "terrain_import_ini.hpp"
+#include "config/terrain_import_ini.hpp"
 
-#include "error_codes.hpp"
-#include "memory.hpp"
+#include "host/error_codes.hpp"
+#include "host/memory.hpp"
 
 #include <ostream>
 #include <string>

@@ -1,9 +1,9 @@
 // The link file "url.txt".
 #include "config_fixture.hpp"
 
-#include "url_ini.hpp"
+#include "config/url_ini.hpp"
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <string>
 

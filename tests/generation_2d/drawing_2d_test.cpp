@@ -8,8 +8,8 @@
 
 #include "package/dxf_writer.hpp"
 #include "fake_host.hpp"
-#include "host_calls.hpp"
-#include "host_table.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_table.hpp"
 #include "live_memory.hpp"
 #include "sim/control.hpp"
 

@@ -7,12 +7,12 @@
 #include "package/chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "generation/libpart_creator.hpp"
-#include "host_table.hpp"
+#include "support/host_table.hpp"
 #include "library_folder_answer.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/model_3ds.hpp"
 #include "sim/control.hpp"
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "library_folder_answer.hpp"
 
 #include "fake_host.hpp"
-#include "function_table.hpp"
+#include "host/function_table.hpp"
 
 #include <filesystem>
 

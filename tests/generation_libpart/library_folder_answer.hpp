@@ -3,7 +3,7 @@
 // choosing ("QUORVIK Library" inside it), or fails with a code.
 #pragma once
 
-#include "error_codes.hpp"
+#include "host/error_codes.hpp"
 
 #include <string>
 

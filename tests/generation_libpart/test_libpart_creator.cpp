@@ -2,7 +2,7 @@
 // the order of the sections, the save and what the caller gets back.
 #include "libpart_fixture.hpp"
 
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "generation/plane_geometry.hpp"
 
-#include "random.hpp"
+#include "host/random.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>

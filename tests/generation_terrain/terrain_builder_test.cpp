@@ -1,7 +1,7 @@
 #include "terrain_fixture.hpp"
 
-#include "errors.hpp"
-#include "file_reading.hpp"
+#include "support/errors.hpp"
+#include "support/file_reading.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "terrain_fixture.hpp"
 
-#include "errors.hpp"
+#include "support/errors.hpp"
 
 #include <cmath>
 #include <string>

@@ -2,12 +2,12 @@
 // added once, the "Quorvik_XYZ" master script line by line, and the object
 // placed in its own undoable command.
 #include "import/geolocation_object.hpp"
-#include "import/library_folder.hpp"
+#include "support/library_folder.hpp"
 
 #include "fake_host.hpp"
 #include "import/folder_scan.hpp"
-#include "host_calls.hpp"
-#include "host_table.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_table.hpp"
 #include "live_memory.hpp"
 #include "sim/control.hpp"
 #include "xyz_master_lines.hpp"

@@ -4,16 +4,16 @@
 #pragma once
 
 #include "fake_host.hpp"
-#include "host_table.hpp"
+#include "support/host_table.hpp"
 #include "map_package.hpp"
 #include "sim/control.hpp"
 
-#include "../runtime/scratch_folder.hpp"
+#include "runtime/scratch_folder.hpp"
 
 #include "config/terrain_import_ini.hpp"
 #include "import/categories.hpp"
 
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 
 #include <gtest/gtest.h>
 

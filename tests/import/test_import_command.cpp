@@ -4,7 +4,7 @@
 // dialog and the project location.
 #include "import_fixture.hpp"
 
-#include "Quorvik.hpp"
+#include "import/import_command.hpp"
 #include "import/project_list_dialog.hpp"
 
 #include <fstream>

@@ -6,10 +6,10 @@
 #include "import/folder_scan.hpp"
 #include "import/project_import_settings_dialog.hpp"
 
-#include "../../Src/support/dialog_user_data.hpp"
-#include "../../Src/support/host_calls.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 #include <utility>
 

@@ -3,11 +3,11 @@
 #include "import/folder_scan.hpp"
 #include "import/project_list_dialog.hpp"
 
-#include "../../Src/support/dialog_user_data.hpp"
-#include "../../Src/support/host_calls.hpp"
+#include "support/dialog_user_data.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
-#include "resources.hpp"
+#include "host/dialogs.hpp"
+#include "host/resources.hpp"
 
 namespace {
 

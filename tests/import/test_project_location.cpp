@@ -2,7 +2,7 @@
 
 #include "import/project_location.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 namespace {
 

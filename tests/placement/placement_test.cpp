@@ -5,14 +5,14 @@
 #include "import/orthophoto.hpp"
 #include "import/placement_driver.hpp"
 
-#include "../generation_terrain/terrain_fixture.hpp"
+#include "generation_terrain/terrain_fixture.hpp"
 #include "fake_host.hpp"
-#include "host_calls.hpp"
-#include "host_table.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_table.hpp"
 #include "live_memory.hpp"
 #include "map_package.hpp"
 #include "sim/control.hpp"
-#include "storey_level.hpp"
+#include "support/storey_level.hpp"
 #include "xyz_master_lines.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "archive.hpp"
+#include "host/archive.hpp"
 #include "sim/control.hpp"
 
 #include "scratch_folder.hpp"

@@ -1,4 +1,4 @@
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 #include "sim/control.hpp"
 
 #include "scratch_folder.hpp"

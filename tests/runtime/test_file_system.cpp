@@ -1,4 +1,4 @@
-#include "file_system.hpp"
+#include "host/file_system.hpp"
 #include "sim/control.hpp"
 
 #include "scratch_folder.hpp"

@@ -1,5 +1,5 @@
-#include "memory.hpp"
-#include "memory_handles.hpp"
+#include "host/memory.hpp"
+#include "host/memory_handles.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>

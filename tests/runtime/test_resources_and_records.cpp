@@ -1,5 +1,5 @@
-#include "diagnostics.hpp"
-#include "resources.hpp"
+#include "host/diagnostics.hpp"
+#include "host/resources.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST(Array, PushSizeIndex)
 
 } // namespace
 
-#include "text_functions.hpp"
+#include "host/text_functions.hpp"
 
 TEST(TextFunctions, MeasureConvertAndCut)
 {

@@ -1,7 +1,7 @@
 #include "Quorvik.hpp"
 
 #include "fake_host.hpp"
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The entry points before the host has handed over its function table.
 #include "Quorvik.hpp"
 
-#include "host_calls.hpp"
+#include "support/host_calls.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "errors.hpp"
+#include "support/errors.hpp"
 
 #include "sim/control.hpp"
 

@@ -1,4 +1,4 @@
-#include "file_reading.hpp"
+#include "support/file_reading.hpp"
 
 #include "sim/control.hpp"
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_host.hpp"
-#include "host_table.hpp"
+#include "support/host_table.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // A tiny plug-in for the stand-in host's tests: the two exports, one menu
 // (32501), and a handler that calls the host functions and reports what they
 // answered, one report per call.
-#include "export_record.hpp"
-#include "function_table.hpp"
-#include "memory.hpp"
-#include "records.hpp"
-#include "resources.hpp"
-#include "sim/control.hpp"
-#include "uni_string.hpp"
+#include "host/export_record.hpp"
+#include "host/function_table.hpp"
+#include "host/memory.hpp"
+#include "host/records.hpp"
+#include "host/resources.hpp"
+#include "sim/platform.hpp"
+#include "host/uni_string.hpp"
 
 #include <array>
 #include <cstring>

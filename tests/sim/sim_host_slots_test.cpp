@@ -1,8 +1,8 @@
 // The stand-in host's project slots driven the way the plug-in drives them:
 // through the plug-in's own named host calls, on the function table of host
 // 26, in a workspace of a scratch folder.
-#include "host_calls.hpp"
-#include "host_table.hpp"
+#include "support/host_calls.hpp"
+#include "support/host_table.hpp"
 
 #include "host_versions.hpp"
 #include "libpart_file.hpp"

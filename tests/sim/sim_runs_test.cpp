@@ -126,6 +126,18 @@ TEST(SimRun, RefusesWhatItCannotLoad)
     }
 }
 
+TEST(SimRun, HelpPrintsTheUsageAndRunsNothing)
+{
+    const ScratchFolder scratch;
+    for (const char* flag : {"--help", "-h"}) {
+        const SimRun run = run_sim(scratch, {flag});
+        EXPECT_EQ(run.exit_code, 0) << flag << run.err;
+        EXPECT_EQ(run.out.rfind("usage: strucora-sim", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("menu ID"), std::string::npos) << run.out;
+        EXPECT_TRUE(run.project.is_null());
+    }
+}
+
 TEST(SimRun, PickOfAnIdWithoutItsOwnHandlerReachesTheFirstMenusHandler)
 {
     const ScratchFolder scratch;

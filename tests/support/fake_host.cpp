@@ -1,11 +1,11 @@
 #include "fake_host.hpp"
 
-#include "attribute_records.hpp"
-#include "host_version.hpp"
-#include "library_records.hpp"
-#include "memory_handles.hpp"
+#include "host/attribute_records.hpp"
+#include "host/host_version.hpp"
+#include "host/library_records.hpp"
+#include "host/memory_handles.hpp"
 #include "sim/control.hpp"
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <array>
 #include <cstdarg>

@@ -2,11 +2,11 @@
 // the plug-in asks and answers as a test sets it up.
 #pragma once
 
-#include "element_records.hpp"
-#include "function_table.hpp"
-#include "geometry_records.hpp"
-#include "libpart_records.hpp"
-#include "records.hpp"
+#include "host/element_records.hpp"
+#include "host/function_table.hpp"
+#include "host/geometry_records.hpp"
+#include "host/libpart_records.hpp"
+#include "host/records.hpp"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // in host memory. One copy into host memory, made where the test hands them over.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstdint>
 #include <span>

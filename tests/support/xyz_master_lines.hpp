@@ -2,7 +2,7 @@
 // line, each with the host's line end.
 #pragma once
 
-#include "uni_string.hpp"
+#include "host/uni_string.hpp"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "../runtime/scratch_folder.hpp"
+#include "runtime/scratch_folder.hpp"
 #include "package/make_package_command.hpp"
 #include "zip_reading.hpp"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../runtime/scratch_folder.hpp"
+#include "runtime/scratch_folder.hpp"
 #include "chunk_tree_3ds.hpp"
 #include "package/make_package_command.hpp"
 #include "package/package_writer.hpp"

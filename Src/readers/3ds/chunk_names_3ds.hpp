@@ -5,7 +5,7 @@
 // between it is only read. Without a built table every id is unknown.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 #include "readers/3ds/chunk_header_3ds.hpp"
 
 #include <cstdint>

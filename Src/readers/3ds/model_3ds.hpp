@@ -5,7 +5,7 @@
 // empty default when the file has no chunk for them.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstdint>
 

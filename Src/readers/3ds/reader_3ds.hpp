@@ -6,7 +6,7 @@
 // written to the given stream (standard output by default), a flush a line.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 #include "readers/3ds/model_3ds.hpp"
 
 #include <cstdint>

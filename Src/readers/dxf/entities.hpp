@@ -5,7 +5,7 @@
 // Entities are made in host memory and owned through EntityPtr.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 #include "readers/dxf/text.hpp"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 // records hold what was read of them).
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 #include "readers/dxf/entities.hpp"
 #include "readers/dxf/group.hpp"
 #include "readers/dxf/reader_error.hpp"

@@ -3,7 +3,7 @@
 // ordered by the bytes of the record names.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 #include "readers/dxf/text.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Texts of the in-memory drawing and the map type of its named records.
 #pragma once
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 #include <cstddef>
 #include <map>

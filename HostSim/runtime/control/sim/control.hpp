@@ -1,4 +1,5 @@
-// Test and driver controls of the stand-in runtime: counters of live memory,
+// Test and driver controls of the stand-in runtime (never seen by the
+// plug-in, which reaches only sim/platform.hpp): counters of live memory,
 // failure injection, and the recorded side effects of the runtime calls.
 #pragma once
 
@@ -28,29 +29,27 @@ bool handle_is_live(char** handle) noexcept;
 
 } // namespace sim::memory
 
+#include "sim/platform.hpp"
+
+#include <optional>
 #include <string>
 #include <vector>
 
-// The operating system as the stand-in plays it.
+// The operating system as the stand-in plays it: what tests read and set.
 namespace sim::platform {
 
-struct CodePages {
-    std::uint32_t input = 850;
-    std::uint32_t output = 850;
-};
-CodePages code_pages() noexcept;
-void set_code_pages(CodePages pages) noexcept;
 // Every pair handed to set_code_pages, in order.
 const std::vector<CodePages>& code_page_sets() noexcept;
 // When false, 65001 is reported as an invalid code page.
 void set_utf8_code_page_valid(bool valid) noexcept;
-bool code_page_valid(std::uint32_t codePage) noexcept;
 // Every target handed to the system opener, in UTF-8, in order.
 const std::vector<std::string>& opened() noexcept;
-void record_open(std::string target);
 // When set, the opener really runs xdg-open (without a shell) as well.
 void set_run_opener(bool run) noexcept;
-// Code pages back to 850/850, 65001 valid, nothing opened.
+// Makes module_of answer this file (empty: no file known) instead of the
+// loader's; std::nullopt gives the loader's answer again.
+void set_module_file(std::optional<std::string> file);
+// Code pages back to 850/850, 65001 valid, nothing opened, the loader's file.
 void reset() noexcept;
 
 } // namespace sim::platform

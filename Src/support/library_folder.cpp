@@ -1,9 +1,9 @@
-#include "import/library_folder.hpp"
+#include "support/library_folder.hpp"
 
-#include "errors.hpp"
-#include "host_calls.hpp"
-#include "library_records.hpp"
-#include "memory.hpp"
+#include "support/errors.hpp"
+#include "support/host_calls.hpp"
+#include "host/library_records.hpp"
+#include "host/memory.hpp"
 
 #include <new>
 

@@ -2,10 +2,10 @@
 // inside the project library that the host's library list indexes.
 #pragma once
 
-#include "error_codes.hpp"
-#include "file_system.hpp"
-#include "libpart_records.hpp"
-#include "memory.hpp"
+#include "host/error_codes.hpp"
+#include "host/file_system.hpp"
+#include "host/libpart_records.hpp"
+#include "host/memory.hpp"
 
 // On success *folder is a new location in host memory, owned by the caller and
 // released with QZ::HostDelete<QF::Location>; on failure it stays null. The

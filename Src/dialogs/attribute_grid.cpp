@@ -1,10 +1,9 @@
-#include "attribute_grid.hpp"
-#include "settings_dialog.hpp"
+#include "dialogs/attribute_grid.hpp"
 
-#include "../config/terrain_import_ini.hpp"
-#include "../support/host_calls.hpp"
+#include "config/terrain_import_ini.hpp"
+#include "support/host_calls.hpp"
 
-#include "dialogs.hpp"
+#include "host/dialogs.hpp"
 
 #include <array>
 

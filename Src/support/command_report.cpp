@@ -1,8 +1,8 @@
-#include "command_report.hpp"
+#include "support/command_report.hpp"
 
-#include "../support/errors.hpp"
+#include "support/errors.hpp"
 
-#include "memory.hpp"
+#include "host/memory.hpp"
 
 void report_error_point(std::string_view prefix, std::string_view message)
 {

@@ -9,6 +9,32 @@
 
 class terrain_import_ini;
 
+// Items of the settings grid, shared by the settings dialog and the
+// project-import-settings dialog; the category i (0 to 6) adds i to a first item.
+namespace settings_item {
+constexpr std::int16_t ok = 1;
+constexpr std::int16_t cancel = 2;
+constexpr std::int16_t include_first = 25;
+constexpr std::int16_t pen_number_first = 32;
+constexpr std::int16_t fill_number_first = 39;
+constexpr std::int16_t fillpen_number_first = 46;
+constexpr std::int16_t bckgrnd_number_first = 53;
+constexpr std::int16_t pen_chooser_first = 60;
+constexpr std::int16_t fill_chooser_first = 67;
+constexpr std::int16_t fillpen_chooser_first = 74;
+constexpr std::int16_t bckgrnd_chooser_first = 81;
+constexpr std::int16_t surface_chooser_first = 88;
+constexpr std::int16_t layer_chooser_first = 95;
+constexpr std::int16_t folder_button = 102;
+constexpr std::int16_t folder_text = 103;
+constexpr std::int16_t folder_lock = 104;
+constexpr std::int16_t include_2d = 107;
+constexpr std::int16_t pen_2d_number = 108;
+constexpr std::int16_t pen_2d_chooser = 109;
+// A number field's chooser lies this many items further.
+constexpr std::int16_t chooser_offset = 28;
+} // namespace settings_item
+
 // The item of a category's row (0 to 6) in a column whose first item is given.
 constexpr std::int16_t grid_item(std::int16_t first, std::size_t category)
 {

@@ -1,0 +1,11 @@
+// What the plug-in does when the operating system loads and unloads its file:
+// it opens the image cache of its resources and builds the tables that live
+// as long as the module, and undoes both when the module goes.
+#pragma once
+
+namespace module_lifecycle {
+
+void loaded(void* module_handle);
+void unloading();
+
+} // namespace module_lifecycle
