@@ -119,6 +119,28 @@ TEST_P(FaultSweep, EveryFailureEndsCompleteOrReported)
     }
 }
 
+TEST_F(config_fixture, OutOfMemoryIsReportedWithTheCommandsName)
+{
+    ASSERT_EQ(plugin_initialize(), NoError);
+    sim::memory::fail_nth_request(1);   // the settings object
+    fake_host::pick(32503);
+    sim::memory::fail_nth_request(0);
+    EXPECT_EQ(stand_in::reports(),
+              std::vector<std::string>{"Error point: QUORVIK / MenuTerrainSettingsOpen() / out of memory"});
+    EXPECT_EQ(sim::fs::init_depth(), 0);
+}
+
+TEST_F(config_fixture, TheEnvironmentCheckAnswersOneWhenMemoryRunsOut)
+{
+    for (std::size_t n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        host_env_record environment{};
+        sim::memory::fail_nth_request(n);
+        EXPECT_EQ(plugin_check_environment(&environment), 1);
+        sim::memory::fail_nth_request(0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, ::testing::ValuesIn(swept_commands),
                          [](const auto& info) { return std::string(info.param.name); });
 
