@@ -164,8 +164,8 @@ template <class T>
 bool Reader::readFields(T& entity)
 {
     if (!readGroup()) return false;
-    while (group.code != "0") {
-        const int code = codeNumber(group.code);
+    while (group.number != 0) {
+        const int code = group.number;
         if (code == 8)
             setText(entity.layerName, group.value);
         else
@@ -213,8 +213,8 @@ bool Reader::readPolyline(Polyline& polyline)
     polyline.kind = 1;
     for (;;) {
         // Step A: the current group.
-        if (group.code == "0" && group.value != "VERTEX") return true;
-        if (group.code == "0") {
+        if (group.number == 0 && group.value != "VERTEX") return true;
+        if (group.number == 0) {
             if (polyline.mCount != 0 || polyline.nCount != 0) {
                 // Counted records: one per array element, whatever the values
                 // of their "0" groups.
@@ -232,7 +232,7 @@ bool Reader::readPolyline(Polyline& polyline)
                 }
             }
         } else {
-            switch (codeNumber(group.code)) {
+            switch (group.number) {
             case 8: setText(polyline.layerName, group.value); break;
             case 70: polyline.flags = toInt(group.value); break;
             case 10: polyline.x = toReal(group.value); break;
@@ -249,7 +249,7 @@ bool Reader::readPolyline(Polyline& polyline)
         }
         // Step B: a "0" group other than SEQEND is looked at again; the
         // groups after SEQEND up to the next "0" group are the polyline's own.
-        if (group.code == "0" && group.value != "SEQEND") continue;
+        if (group.number == 0 && group.value != "SEQEND") continue;
         if (!readGroup()) return false;
     }
 }
@@ -261,8 +261,8 @@ bool Reader::readLwPolyline(Polyline& polyline)
     std::int64_t count = 0;     // group 90, held only while this entity is read
     Vertex* vertex = nullptr;   // the vertex that a group 20 completes
     for (;;) {
-        if (group.code == "0") return true;
-        switch (codeNumber(group.code)) {
+        if (group.number == 0) return true;
+        switch (group.number) {
         case 8: setText(polyline.layerName, group.value); break;
         case 90: count = toInt(group.value); break;
         case 70: polyline.flags = toInt(group.value); break;

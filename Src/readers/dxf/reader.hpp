@@ -115,9 +115,9 @@ private:
     [[nodiscard]] bool enterEntity(Entity& entity, ResolveStack& stack);
     void finishEntity(Entity& entity);
 
-    bool isGroup(std::string_view code, std::string_view value) const noexcept
+    bool isGroup(int code, std::string_view value) const noexcept
     {
-        return group.code == code && group.value == value;
+        return group.number == code && group.value == value;
     }
 
     // The fewest bytes of a counted vertex record: a "0" code and two line ends.
