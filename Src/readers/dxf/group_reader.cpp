@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace SimpleDxf {
 
@@ -30,17 +29,7 @@ std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& pos
     const std::size_t start = position;
     const std::size_t limit = std::min(data.size(), start + lineLimit);
     std::size_t end = start;
-    // Bytes above CR never stop a line; only the rare low bytes need the
-    // table. Eight bytes at a time are passed over while none of them is
-    // below CR + 1 (a byte of 128 or more never counts as low).
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    while (end + 8 <= limit) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data.data() + end, sizeof word);
-        if (((word - ones * (CR + 1)) & ~word & highs) != 0) break;
-        end += 8;
-    }
+    // Bytes above CR never stop a line; only the rare low bytes need the table.
     while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
     const std::size_t textEnd = end;
     while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
