@@ -690,12 +690,8 @@ QZ::HostVector<std::uint8_t> objects_reaching_to_the_end(int objects)
         write_vertices(w, {{x, 0, 0}, {x, 1, 0}, {x, 0, 1}});
     }
     w.end().end();
-    auto bytes = host_bytes(w.bytes());
-    for (const std::size_t start : tri_starts) {
-        const auto length = static_cast<std::uint32_t>(bytes.size() - start);
-        for (std::size_t b = 0; b < 4; ++b) bytes[start + 2 + b] = static_cast<std::uint8_t>(length >> (8 * b));
-    }
-    return bytes;
+    for (const std::size_t start : tri_starts) w.reach_to_end(start);
+    return host_bytes(w.bytes());
 }
 
 TEST_F(Reader3ds, ChildrenReachingPastTheirParentsKeepTheReadLinear)
