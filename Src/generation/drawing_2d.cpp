@@ -1,5 +1,6 @@
 #include "generation/drawing_2d.hpp"
 
+#include "support/command_report.hpp"
 #include "support/errors.hpp"
 #include "support/file_reading.hpp"
 #include "generation/elements_2d.hpp"
@@ -94,8 +95,17 @@ SimpleDxf::Xyz moved(const SimpleDxf::Xyz& offset, const SimpleDxf::Insert& refe
 // Expands a block reference and, within it, every nested one. The walk keeps
 // its own stack of open blocks rather than recursing, so that a drawing of
 // deeply nested blocks cannot exhaust the call stack.
+// Takes one entity (a nested block reference counts too) from the budget;
+// without a budget there is no limit.
+void spend(element_budget* budget)
+{
+    if (budget == nullptr) return;
+    if (budget->left == 0) throw drawing_2d_failure(drawing_cut_text);
+    --budget->left;
+}
+
 std::int32_t place_block_reference(const SimpleDxf::Insert& reference, host_attribute_index layer,
-                                   const SimpleDxf::Xyz& offset)
+                                   const SimpleDxf::Xyz& offset, element_budget* budget)
 {
     struct open_block {
         const SimpleDxf::EntityList* entities;
@@ -120,6 +130,7 @@ std::int32_t place_block_reference(const SimpleDxf::Insert& reference, host_attr
             continue;
         }
         const SimpleDxf::Entity& entity = *(*block.entities)[block.next++];
+        spend(budget);
         if (entity.type == insert) {
             enter(static_cast<const SimpleDxf::Insert&>(entity), block.offset);
             continue;
@@ -134,22 +145,36 @@ std::int32_t place_block_reference(const SimpleDxf::Insert& reference, host_attr
 } // namespace
 
 std::int32_t place_2d_entity(const SimpleDxf::Entity& entity, host_attribute_index layer,
-                             const SimpleDxf::Xyz& offset)
+                             const SimpleDxf::Xyz& offset, element_budget* budget)
 {
     if (entity.type == insert)
-        return place_block_reference(static_cast<const SimpleDxf::Insert&>(entity), layer, offset);
+        return place_block_reference(static_cast<const SimpleDxf::Insert&>(entity), layer, offset, budget);
+    spend(budget);
     return place_single_entity(entity, layer, offset);
 }
 
-host_error place_2d_entities(const SimpleDxf::Reader& reader, host_attribute_index layer)
+element_budget element_budget_for(std::size_t fileBytes)
+{
+    constexpr std::size_t most = 1'000'000;
+    constexpr std::size_t per_byte = 64;
+    return {fileBytes < most / per_byte ? fileBytes * per_byte : most};
+}
+
+host_error place_2d_entities(const SimpleDxf::Reader& reader, host_attribute_index layer, element_budget& budget)
 {
     const SimpleDxf::Xyz origin{};
     try {
-        for (const SimpleDxf::EntityPtr& entity : reader.entities) place_2d_entity(*entity, layer, origin);
+        for (const SimpleDxf::EntityPtr& entity : reader.entities) place_2d_entity(*entity, layer, origin, &budget);
     } catch (const drawing_2d_failure& failure) {
         report_message(failure.text());
     }
     return NoError;
+}
+
+host_error place_2d_entities(const SimpleDxf::Reader& reader, host_attribute_index layer)
+{
+    element_budget unlimited{static_cast<std::size_t>(-1)};
+    return place_2d_entities(reader, layer, unlimited);
 }
 
 void place_2d_drawing(QF::Location dxfFile, host_attribute_index layer)
@@ -163,8 +188,8 @@ void place_2d_drawing(QF::Location dxfFile, host_attribute_index layer)
             report_message("The 2D drawing could not be read");
             return;
         }
-        const QZ::UniString title("Placing QUORVIK elements", CC_UTF8);
-        QLAPI_CallUndoableCommand(title, [&] { return place_2d_entities(*reader, layer); });
+        element_budget budget = element_budget_for(bytes.size());
+        run_reported_command("Placing QUORVIK elements", [&] { return place_2d_entities(*reader, layer, budget); });
     } catch (const SimpleDxf::ReaderError& error) {
         report_text("The 2D drawing could not be read: %s", error.what());
     } catch (const std::bad_alloc&) {

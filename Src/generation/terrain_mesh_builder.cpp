@@ -8,6 +8,7 @@
 // all others.
 #include "generation/terrain_mesh_builder.hpp"
 
+#include "support/edge_guard.hpp"
 #include "support/errors.hpp"
 #include "support/file_reading.hpp"
 #include "generation/point_grid.hpp"
@@ -425,11 +426,5 @@ terrain_mesh_builder& terrain_mesh_builder::instance()
 
 host_error terrain_mesh_builder::build(const terrain_job& job) const noexcept
 {
-    try {
-        return build_terrain(*this, job);
-    } catch (const std::bad_alloc&) {
-        return APIERR_MEMFULL;
-    } catch (...) {
-        return APIERR_GENERAL;
-    }
+    return guarded("terrain_mesh_builder::build()", [&] { return build_terrain(*this, job); });
 }
