@@ -12,8 +12,8 @@ HostSession*& active() noexcept
 
 } // namespace
 
-HostSession::HostSession(int hostVersion, std::string language, FaultPlan faults, ProjectModel model)
-    : host_version_(hostVersion), language_(std::move(language)), faults_(std::move(faults)), model_(std::move(model))
+HostSession::HostSession(int host_version, std::string language, FaultPlan faults, ProjectModel model)
+    : host_version_(host_version), language_(std::move(language)), faults_(std::move(faults)), model_(std::move(model))
 {
 }
 
@@ -22,9 +22,9 @@ bool HostSession::token_accepted(const void* token) const noexcept
     return initialized_ ? token == &token_mark_ : token == nullptr || token == &token_mark_;
 }
 
-MenuCommandHandler_fn HostSession::handler_for(std::uint16_t menuId) const
+MenuCommandHandler_fn HostSession::handler_for(std::uint16_t menu_id) const
 {
-    if (const auto own = handlers.find(menuId); own != handlers.end()) return own->second;
+    if (const auto own = handlers.find(menu_id); own != handlers.end()) return own->second;
     if (menus.empty()) return nullptr;
     const auto first = handlers.find(menus.front().id);
     return first == handlers.end() ? nullptr : first->second;

@@ -89,12 +89,12 @@ const char* entry_path(archive_entry* entry) noexcept
 
 } // namespace
 
-host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Location& targetFolder)
+host_error QAExtractArchive(const QF::Location& archive_location, const QF::Location& target_folder)
 {
     QZ::UniString text;
-    if (archiveLocation.ToPath(&text) != NoError) return QF_BadLocation;
+    if (archive_location.ToPath(&text) != NoError) return QF_BadLocation;
     const std::string source = sim::utf::to_utf8(text.View());
-    if (targetFolder.ToPath(&text) != NoError) return QF_BadLocation;
+    if (target_folder.ToPath(&text) != NoError) return QF_BadLocation;
     std::error_code error;
     if (!stdfs::exists(stdfs::path(source), error)) return QF_FileNotFound;
     // The real path of the folder, so that a link above it does not trip the
@@ -112,7 +112,7 @@ host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Locat
 
     bool refused = false;
     std::vector<std::string_view> parts;
-    std::vector<std::string_view> linkParts;
+    std::vector<std::string_view> link_parts;
     for (;;) {
         archive_entry* entry = nullptr;
         const int header = archive_read_next_header(reader.get(), &entry);
@@ -126,10 +126,10 @@ host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Locat
         const char* symlink = archive_entry_symlink(entry);
         if (take && type == AE_IFLNK) take = symlink != nullptr && link_stays_inside(parts, symlink);
         const char* hardlink = archive_entry_hardlink(entry);
-        std::string hardlinkPath;
+        std::string hardlink_path;
         if (take && hardlink != nullptr) {
-            take = relative_components(hardlink, linkParts) && !linkParts.empty();
-            hardlinkPath = joined(top, linkParts);
+            take = relative_components(hardlink, link_parts) && !link_parts.empty();
+            hardlink_path = joined(top, link_parts);
         }
         if (!take) {
             refused = true;
@@ -139,7 +139,7 @@ host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Locat
         }
         const std::string destination = joined(top, parts);
         archive_entry_set_pathname(entry, destination.c_str());
-        if (hardlink != nullptr) archive_entry_set_hardlink(entry, hardlinkPath.c_str());
+        if (hardlink != nullptr) archive_entry_set_hardlink(entry, hardlink_path.c_str());
         if (const int written = archive_write_header(writer.get(), entry);
             written != ARCHIVE_OK && written != ARCHIVE_WARN) {
             refused = true;

@@ -55,10 +55,10 @@ const std::vector<CodePages>& code_page_sets() noexcept { return state().set_cal
 
 void set_utf8_code_page_valid(bool valid) noexcept { state().utf8_valid = valid; }
 
-bool code_page_valid(std::uint32_t codePage) noexcept
+bool code_page_valid(std::uint32_t code_page) noexcept
 {
-    if (codePage == 65001) return state().utf8_valid;
-    return codePage != 0 && codePage <= 65535;
+    if (code_page == 65001) return state().utf8_valid;
+    return code_page != 0 && code_page <= 65535;
 }
 
 const std::vector<std::string>& opened() noexcept { return state().opened; }

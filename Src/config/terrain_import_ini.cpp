@@ -250,10 +250,10 @@ void terrain_import_ini::apply_entry(const MiniIniEntry& entry)
     }
 }
 
-bool terrain_import_ini::init_loader(const QZ::UniString& name, bool fullPath)
+bool terrain_import_ini::init_loader(const QZ::UniString& name, bool full_path)
 {
     set_defaults();
-    if (!MiniIniConfigRead(name, fullPath, entries, file_buffer, ini_error)) {
+    if (!MiniIniConfigRead(name, full_path, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::init_loader() / ", fixed_text_view(ini_error));
         return false;
     }
@@ -269,10 +269,10 @@ int terrain_import_ini::init()
     // The settings folder, made ahead for the later save; failures here show
     // up (and are reported) when saving.
     QF::Location documents;
-    QF::Location settingsFolder;
-    const bool haveDocuments = special_location(QF::FileSystem::CommonDocuments, documents);
-    if (haveDocuments && folder_exists(documents) &&
-        append_name(documents, def_terrain_import_foldername_app, settingsFolder) && !folder_exists(settingsFolder)) {
+    QF::Location settings_folder;
+    const bool have_documents = special_location(QF::FileSystem::CommonDocuments, documents);
+    if (have_documents && folder_exists(documents) &&
+        append_name(documents, def_terrain_import_foldername_app, settings_folder) && !folder_exists(settings_folder)) {
         create_sub_folder(documents, def_terrain_import_foldername_app);
     }
 
@@ -280,27 +280,27 @@ int terrain_import_ini::init()
 
     // The user's copy replaces the shipped defaults whole; a copy that cannot
     // be read leaves the built-in defaults and an unreported message.
-    QF::Location userFile;
-    if (haveDocuments && append_name(documents, def_terrain_import_foldername_app, settingsFolder) &&
-        append_name(settingsFolder, def_terrain_import_filename_ini, userFile) &&
-        file_exists(userFile)) {
+    QF::Location user_file;
+    if (have_documents && append_name(documents, def_terrain_import_foldername_app, settings_folder) &&
+        append_name(settings_folder, def_terrain_import_filename_ini, user_file) &&
+        file_exists(user_file)) {
         QZ::UniString path;
-        userFile.ToDisplayText(&path);
+        user_file.ToDisplayText(&path);
         init_loader(path, true);
     }
 
-    QF::Location importParent;
-    QF::Location defaultFolder;
-    const bool haveImportParent = special_location(QF::FileSystem::ImportParent, importParent) &&
-                                  append_name(importParent, def_terrain_import_foldername_app, defaultFolder);
-    if (user_import_folder.IsEmpty() && haveImportParent) defaultFolder.ToDisplayText(&user_import_folder);
+    QF::Location import_parent;
+    QF::Location default_folder;
+    const bool have_import_parent = special_location(QF::FileSystem::ImportParent, import_parent) &&
+                                  append_name(import_parent, def_terrain_import_foldername_app, default_folder);
+    if (user_import_folder.IsEmpty() && have_import_parent) default_folder.ToDisplayText(&user_import_folder);
 
     // Only the default import folder is ever created, never a folder the
     // user chose elsewhere.
-    if (haveImportParent && folder_exists(importParent) && !folder_exists(defaultFolder)) {
-        QZ::UniString defaultText;
-        defaultFolder.ToDisplayText(&defaultText);
-        if (defaultText == user_import_folder) create_sub_folder(importParent, def_terrain_import_foldername_app);
+    if (have_import_parent && folder_exists(import_parent) && !folder_exists(default_folder)) {
+        QZ::UniString default_text;
+        default_folder.ToDisplayText(&default_text);
+        if (default_text == user_import_folder) create_sub_folder(import_parent, def_terrain_import_foldername_app);
     }
     return 1;
 }
@@ -347,29 +347,29 @@ int terrain_import_ini::save()
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments path does not exist ???");
         return 0;
     }
-    QF::Location settingsFolder;
-    if (!append_name(documents, def_terrain_import_foldername_app, settingsFolder)) {
+    QF::Location settings_folder;
+    if (!append_name(documents, def_terrain_import_foldername_app, settings_folder)) {
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                 "def_terrain_import_foldername_app AppendToLocal() failed.");
         return 0;
     }
-    if (!folder_exists(settingsFolder)) {
+    if (!folder_exists(settings_folder)) {
         create_sub_folder(documents, def_terrain_import_foldername_app);
-        if (!folder_exists(settingsFolder)) {
+        if (!folder_exists(settings_folder)) {
             fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                     "def_terrain_import_foldername_app path does not exist and cannot be created.");
             return 0;
         }
     }
-    QF::Location userFile;
-    if (!append_name(settingsFolder, def_terrain_import_filename_ini, userFile)) {
+    QF::Location user_file;
+    if (!append_name(settings_folder, def_terrain_import_filename_ini, user_file)) {
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                 "def_terrain_import_foldername_app + def_terrain_import_filename_ini "
                                 "AppendToLocal() failed.");
         return 0;
     }
     QZ::UniString path;
-    userFile.ToDisplayText(&path);
+    user_file.ToDisplayText(&path);
     if (!MiniIniConfigWrite(path, true, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::save() / ", fixed_text_view(ini_error));
         return 0;

@@ -124,32 +124,32 @@ public:
 
     void make_outline()
     {
-        outline.reserve(job_.area.GetSize());
-        for (const API_Coord& point : job_.area) outline.push_back(place(vec3{point.x, point.y, 0.0}));
+        outline_.reserve(job_.area.GetSize());
+        for (const API_Coord& point : job_.area) outline_.push_back(place(vec3{point.x, point.y, 0.0}));
     }
 
     void insert_model_vertices(const terrain_models& models)
     {
-        search_radius.assign(outline.size(), initial_search_radius);
+        search_radius_.assign(outline_.size(), initial_search_radius);
         insert_vertices(models.terrain, true);
         insert_vertices(models.road, false);
         insert_vertices(models.water, false);
         // No vertex at all: the heights are taken as they are (a flat mesh at 0).
-        if (!has_base_level_) base_level = 0.0;
-        for (std::size_t i = 0; i < outline.size(); ++i) outline_grid_.insert(outline[i], i);
+        if (!has_base_level_) base_level_ = 0.0;
+        for (std::size_t i = 0; i < outline_.size(); ++i) outline_grid_.insert(outline_[i], i);
     }
 
     void set_base_heights()
     {
         point_grid inserted_grid(level_cell);
-        for (std::size_t i = 0; i < inserted_vertices.size(); ++i) inserted_grid.insert(inserted_vertices[i], i);
-        for (vec3& point : outline) {
+        for (std::size_t i = 0; i < inserted_vertices_.size(); ++i) inserted_grid.insert(inserted_vertices_[i], i);
+        for (vec3& point : outline_) {
             bool matched = false;
             inserted_grid.for_each_near(point, inserted_match, [&](std::size_t i) {
-                matched = within_xyz(point, inserted_vertices[i], inserted_match);
+                matched = within_xyz(point, inserted_vertices_[i], inserted_match);
                 return !matched;
             });
-            if (!matched) point.z = base_level;
+            if (!matched) point.z = base_level_;
         }
     }
 
@@ -160,10 +160,10 @@ public:
     void set_neighbour_heights()
     {
         QZ::HostVector<std::size_t> candidates;
-        for (std::size_t i = 0; i < outline.size(); ++i) {
-            const vec3 p = outline[i];
+        for (std::size_t i = 0; i < outline_.size(); ++i) {
+            const vec3 p = outline_[i];
             if (!at_base_level(p.z)) continue;
-            double r = search_radius[i];
+            double r = search_radius_[i];
             candidates.clear();
             outline_grid_.for_each_near(p, r, [&](std::size_t q) {
                 candidates.push_back(q);
@@ -171,11 +171,11 @@ public:
             });
             std::sort(candidates.begin(), candidates.end());
             for (const std::size_t q : candidates) {
-                const vec3& other = outline[q];
+                const vec3& other = outline_[q];
                 if (within_xy(p, other, r) && !at_base_level(other.z)) {
                     r = std::sqrt((p.x - other.x) * (p.x - other.x) + (p.y - other.y) * (p.y - other.y));
-                    search_radius[i] = r;
-                    outline[i].z = other.z;
+                    search_radius_[i] = r;
+                    outline_[i].z = other.z;
                 }
             }
         }
@@ -198,18 +198,18 @@ public:
 
     void make_heights_relative()
     {
-        for (vec3& point : outline) point.z -= base_level;
-        for (vec3& point : level_points) point.z -= base_level;
-        for (level_line& line : level_lines) {
-            line.start.z -= base_level;
-            line.end.z -= base_level;
+        for (vec3& point : outline_) point.z -= base_level_;
+        for (vec3& point : level_points_) point.z -= base_level_;
+        for (level_line& line : level_lines_) {
+            line.start.z -= base_level_;
+            line.end.z -= base_level_;
         }
     }
 
     host_error create_mesh(const terrain_mesh_builder& builder)
     {
-        return builder.create_mesh(std::move(outline), std::move(level_points), std::move(level_lines), job_,
-                                   base_level);
+        return builder.create_mesh(std::move(outline_), std::move(level_points_), std::move(level_lines_), job_,
+                                   base_level_);
     }
 
 private:
@@ -221,14 +221,14 @@ private:
 
     bool at_base_level(double z) const noexcept
     {
-        return std::fabs(std::fabs(z) - std::fabs(base_level)) <= base_level_eps;
+        return std::fabs(std::fabs(z) - std::fabs(base_level_)) <= base_level_eps;
     }
 
     bool near_outline_point(const vec3& p, double d) const
     {
         bool near = false;
         outline_grid_.for_each_near(p, d, [&](std::size_t i) {
-            near = within_xy(p, outline[i], d);
+            near = within_xy(p, outline_[i], d);
             return !near;
         });
         return near;
@@ -237,30 +237,30 @@ private:
     void insert_vertices(const model_3ds& model, bool terrain)
     {
         for_each_vertex(model, [&](const vertex_3ds& v) {
-            if (!has_base_level_ || v.z < base_level) {
+            if (!has_base_level_ || v.z < base_level_) {
                 if (!std::isnan(v.z)) {
-                    base_level = v.z;
+                    base_level_ = v.z;
                     has_base_level_ = true;
                 }
             }
             const vec3 d = place(v);
             std::ptrdiff_t edge = -1;
-            if (!point_on_outline_index(d, outline, edge) || edge < 0) return;
-            if (terrain && std::any_of(outline.begin(), outline.end(), [&](const vec3& q) {
+            if (!point_on_outline_index(d, outline_, edge) || edge < 0) return;
+            if (terrain && std::any_of(outline_.begin(), outline_.end(), [&](const vec3& q) {
                     return within_xy(q, d, terrain_insert_clearance);
                 }))
                 return;
             const auto at = static_cast<std::size_t>(edge) + 1;
-            outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(at), d);
-            search_radius.insert(search_radius.begin() + static_cast<std::ptrdiff_t>(at), initial_search_radius);
-            inserted_vertices.push_back(d);
+            outline_.insert(outline_.begin() + static_cast<std::ptrdiff_t>(at), d);
+            search_radius_.insert(search_radius_.begin() + static_cast<std::ptrdiff_t>(at), initial_search_radius);
+            inserted_vertices_.push_back(d);
         });
     }
 
     void append_level_line(const vec3& a, const vec3& b)
     {
-        const std::size_t index = level_lines.size();
-        level_lines.push_back(level_line{a, b});
+        const std::size_t index = level_lines_.size();
+        level_lines_.push_back(level_line{a, b});
         line_ends_.insert(a, index);
         line_ends_.insert(b, index);
     }
@@ -298,15 +298,15 @@ private:
         line_ends_.for_each_near(b0, snap_window, collect);
         std::sort(snap_candidates_.begin(), snap_candidates_.end());
         snap_candidates_.erase(std::unique(snap_candidates_.begin(), snap_candidates_.end()), snap_candidates_.end());
-        for (const std::size_t line : snap_candidates_) snap_to_line(a, b, level_lines[line]);
+        for (const std::size_t line : snap_candidates_) snap_to_line(a, b, level_lines_[line]);
     }
 
     void add_road_edge(vec3 a, vec3 b)
     {
         snap_road_edge(a, b);
         if (within_xy(a, b, road_short_edge)) return;
-        if (point_on_outline(a, outline) && point_on_outline(b, outline)) return;
-        if (!point_in_polygon(a, outline) || !point_in_polygon(b, outline)) return;
+        if (point_on_outline(a, outline_) && point_on_outline(b, outline_)) return;
+        if (!point_in_polygon(a, outline_) || !point_in_polygon(b, outline_)) return;
         append_level_line(a, b);
     }
 
@@ -314,7 +314,7 @@ private:
     {
         bool near = false;
         line_ends_.for_each_near(p, d, [&](std::size_t i) {
-            const level_line& line = level_lines[i];
+            const level_line& line = level_lines_[i];
             near = with_z ? within_xyz(p, line.start, d) || within_xyz(p, line.end, d)
                           : within_xy(p, line.start, d) || within_xy(p, line.end, d);
             return !near;
@@ -325,17 +325,17 @@ private:
     void add_level_point(const vec3& d)
     {
         if (near_outline_point(d, level_point_clearance)) return;
-        if (point_on_outline(d, outline)) return;
-        if (!point_in_polygon(d, outline)) return;
+        if (point_on_outline(d, outline_)) return;
+        if (!point_in_polygon(d, outline_)) return;
         if (near_line_end(d, level_point_match, true)) return;
         bool near = false;
         level_point_grid_.for_each_near(d, level_point_match, [&](std::size_t i) {
-            near = within_xyz(d, level_points[i], level_point_match);
+            near = within_xyz(d, level_points_[i], level_point_match);
             return !near;
         });
         if (near) return;
-        level_point_grid_.insert(d, level_points.size());
-        level_points.push_back(d);
+        level_point_grid_.insert(d, level_points_.size());
+        level_points_.push_back(d);
     }
 
     void add_water_edge(vec3 a, vec3 b)
@@ -345,7 +345,7 @@ private:
         // near, and hand those points their height, even when the edge is
         // then dropped.
         int matches = 0;
-        for (vec3& p : outline) {
+        for (vec3& p : outline_) {
             if (within_xy(p, a, water_match)) {
                 a.x = p.x;
                 a.y = p.y;
@@ -360,18 +360,18 @@ private:
             }
             if (matches == 1) return;
         }
-        if (point_on_outline(a, outline) || point_on_outline(b, outline)) return;
-        if (!point_in_polygon(a, outline) || !point_in_polygon(b, outline)) return;
+        if (point_on_outline(a, outline_) || point_on_outline(b, outline_)) return;
+        if (!point_in_polygon(a, outline_) || !point_in_polygon(b, outline_)) return;
         append_level_line(a, b);
     }
 
     const terrain_job& job_;
-    QZ::HostVector<vec3> outline;
-    QZ::HostVector<double> search_radius;
-    QZ::HostVector<vec3> inserted_vertices;
-    QZ::HostVector<vec3> level_points;
-    QZ::HostVector<level_line> level_lines;
-    double base_level = 0.0;
+    QZ::HostVector<vec3> outline_;
+    QZ::HostVector<double> search_radius_;
+    QZ::HostVector<vec3> inserted_vertices_;
+    QZ::HostVector<vec3> level_points_;
+    QZ::HostVector<level_line> level_lines_;
+    double base_level_ = 0.0;
     bool has_base_level_ = false;
     // Plan positions of the outline points (fixed once the vertices are
     // inserted), of both ends of every level line, and of the level points.

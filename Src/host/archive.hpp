@@ -5,4 +5,4 @@
 
 #include "file_system.hpp"
 
-host_error QAExtractArchive(const QF::Location& archive, const QF::Location& targetFolder);
+host_error QAExtractArchive(const QF::Location& archive, const QF::Location& target_folder);

@@ -47,10 +47,10 @@ void run_archive_import(const import_folder_scan& scan)
         }
     }
 
-    const QF::Location importFolder(scan.settings->user_import_folder);
-    QF::Folder folder(importFolder);
+    const QF::Location import_folder(scan.settings->user_import_folder);
+    QF::Folder folder(import_folder);
     if (folder.CreateFolder(QF::Name(name), 2) != NoError) return;
-    QF::Location target = importFolder;
+    QF::Location target = import_folder;
     if (target.AppendToLocal(QF::Name(name)) != NoError) return;
     // The extraction's outcome is not reported: the rescanned list shows it.
     QAExtractArchive(archive, target);

@@ -16,9 +16,9 @@ QH::Module& resource_module()
 
 namespace module_lifecycle {
 
-void loaded(void* moduleHandle)
+void loaded(void* module_handle)
 {
-    resource_module() = QHInitModuleImageCache(moduleHandle);
+    resource_module() = QHInitModuleImageCache(module_handle);
     try {
         init_chunk_name_table();
     } catch (...) {

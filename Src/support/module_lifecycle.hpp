@@ -5,7 +5,7 @@
 
 namespace module_lifecycle {
 
-void loaded(void* moduleHandle);
+void loaded(void* module_handle);
 void unloading();
 
 } // namespace module_lifecycle

@@ -11,7 +11,7 @@ namespace platform {
 std::uint32_t console_input_code_page();
 std::uint32_t console_output_code_page();
 void set_console_code_pages(std::uint32_t input, std::uint32_t output);
-bool code_page_is_valid(std::uint32_t codePage);
+bool code_page_is_valid(std::uint32_t code_page);
 
 // The OS handle of the plug-in module and its file's path (UTF-8), known
 // from load to unload.

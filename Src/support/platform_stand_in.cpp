@@ -67,7 +67,7 @@ void set_console_code_pages(std::uint32_t input, std::uint32_t output)
     sim::platform::set_code_pages({input, output});
 }
 
-bool code_page_is_valid(std::uint32_t codePage) { return sim::platform::code_page_valid(codePage); }
+bool code_page_is_valid(std::uint32_t code_page) { return sim::platform::code_page_valid(code_page); }
 
 void* module_handle() { return module().handle; }
 std::string_view module_file_name() { return module().file; }

@@ -52,7 +52,7 @@ void set_console_code_pages(std::uint32_t input, std::uint32_t output)
     SetConsoleOutputCP(output);
 }
 
-bool code_page_is_valid(std::uint32_t codePage) { return IsValidCodePage(codePage) != 0; }
+bool code_page_is_valid(std::uint32_t code_page) { return IsValidCodePage(code_page) != 0; }
 
 void* module_handle() { return module().handle; }
 std::string_view module_file_name() { return module().file; }

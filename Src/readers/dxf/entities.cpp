@@ -188,9 +188,9 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
     // Each counted vertex record ends at a "0" group of at least three bytes
     // (the code and two line ends), so a count beyond that can never be
     // filled: refuse it before anything is allocated.
-    constexpr std::size_t minRecordBytes = 3;
+    constexpr std::size_t min_record_bytes = 3;
     const std::size_t remaining = buffer.size() - position;
-    if (read < 0 || static_cast<std::size_t>(read) > remaining / minRecordBytes + 1) return false;
+    if (read < 0 || static_cast<std::size_t>(read) > remaining / min_record_bytes + 1) return false;
     array = VertexList(static_cast<std::size_t>(read));   // an earlier array goes
     count = read;
     return true;

@@ -31,14 +31,14 @@ std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& pos
     std::size_t end = start;
     // Bytes above CR never stop a line; only the rare low bytes need the table.
     while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
-    const std::size_t textEnd = end;
+    const std::size_t text_end = end;
     while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
     std::size_t next = end;
     if (next < data.size() && data[next] == CR) ++next;
     if (next < data.size() && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
     const char* const text = reinterpret_cast<const char*>(data.data()) + start;
-    return trim_whitespace(std::string_view(text, textEnd - start));
+    return trim_whitespace(std::string_view(text, text_end - start));
 }
 
 } // namespace

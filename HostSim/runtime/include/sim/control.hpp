@@ -44,7 +44,7 @@ void set_code_pages(CodePages pages) noexcept;
 const std::vector<CodePages>& code_page_sets() noexcept;
 // When false, 65001 is reported as an invalid code page.
 void set_utf8_code_page_valid(bool valid) noexcept;
-bool code_page_valid(std::uint32_t codePage) noexcept;
+bool code_page_valid(std::uint32_t code_page) noexcept;
 // Every target handed to the system opener, in UTF-8, in order.
 const std::vector<std::string>& opened() noexcept;
 void record_open(std::string target);
@@ -81,16 +81,16 @@ void reset() noexcept;
 // Failure injection for library calls that have no other way to fail here.
 namespace sim::faults {
 
-// From its fromCall-th call on (1 = the next call), QF::Init (or QF::End)
+// From its from_call-th call on (1 = the next call), QF::Init (or QF::End)
 // answers `code` without doing anything; code 0 switches the failure off.
-void fail_fs_init(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_fs_end(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_fs_init(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_fs_end(std::int32_t code, std::size_t from_call = 1) noexcept;
 // The same for the file calls QF::File::Open, ReadBin and WriteBin, counted
 // over all files. A failing Open opens nothing; a failing ReadBin or WriteBin
 // still moves its bytes and gives their count, then answers `code`.
-void fail_file_open(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_file_read(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_file_write(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_file_open(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_file_read(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_file_write(std::int32_t code, std::size_t from_call = 1) noexcept;
 void reset() noexcept;
 
 } // namespace sim::faults
