@@ -82,9 +82,9 @@ TEST_F(dialog_test, settings_ok_without_edits_writes_every_key)
     EXPECT_EQ(stand_in::reports(), texts{});
     // The shipped defaults, with the default import folder filled in.
     std::string expected = read_file(std::filesystem::path(QUORVIK_PACKAGE_DIR) / "terrainsettings.txt");
-    const std::string emptyFolder = "[user_import_folder=]\r\n";
-    ASSERT_EQ(expected.substr(expected.size() - emptyFolder.size()), emptyFolder);
-    expected.resize(expected.size() - emptyFolder.size());
+    const std::string empty_folder = "[user_import_folder=]\r\n";
+    ASSERT_EQ(expected.substr(expected.size() - empty_folder.size()), empty_folder);
+    expected.resize(expected.size() - empty_folder.size());
     expected += "[user_import_folder=" + hex_of((import_parent_dir() / "Quorvik").string()) + "]\r\n";
     EXPECT_EQ(saved(), expected);
 }

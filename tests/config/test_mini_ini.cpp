@@ -21,8 +21,8 @@ QZ::UniString text_of(const std::string& text) { return QZ::UniString(text, CC_U
 
 // The reader's storage, sized as a caller chooses.
 struct reader_storage {
-    explicit reader_storage(std::size_t entryCount, std::size_t bufferSize = 4096)
-        : entries(entryCount), buffer(bufferSize) {}
+    explicit reader_storage(std::size_t entry_count, std::size_t buffer_size = 4096)
+        : entries(entry_count), buffer(buffer_size) {}
     std::vector<MiniIniEntry> entries;
     std::vector<char> buffer;
     std::array<char, 8192> error{};
@@ -171,9 +171,9 @@ TEST_F(mini_ini_test, a_file_that_exactly_fills_the_buffer_is_read)
 class mini_ini_write : public mini_ini_test {
 protected:
     std::filesystem::path target() const { return root() / "out.txt"; }
-    bool write(std::span<const MiniIniEntry> entries, std::size_t bufferSize)
+    bool write(std::span<const MiniIniEntry> entries, std::size_t buffer_size)
     {
-        buffer_.assign(bufferSize, '\0');
+        buffer_.assign(buffer_size, '\0');
         return MiniIniConfigWrite(text_of(target().string()), true, entries, buffer_, error_);
     }
     std::string error() const { return error_.data(); }
