@@ -27,7 +27,7 @@ const std::string import_and_cancel = R"([{"dialog": 32501, "do": [{"click": 15}
 const std::string choose_and_ok = R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
                                       {"dialog": 32508, "do": [{"click": 1}]}])";
 
-class e2e_import : public ::testing::Test {
+class E2eImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
+TEST_F(E2eImport, AnArchiveIsUnpackedAndListedWithItsCategories)
 {
     const SimRun result = run(import_and_cancel);
     EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32501}));
@@ -77,7 +77,7 @@ TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
     EXPECT_EQ(result.project["reports"], json::array());
 }
 
-TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
+TEST_F(E2eImport, AnArchiveWhoseNameExistsIsNotUnpacked)
 {
     std::filesystem::create_directories(imported("Kart") / "3D-modell");
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
@@ -86,7 +86,7 @@ TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
     EXPECT_FALSE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
 }
 
-TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_error)
+TEST_F(E2eImport, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)
 {
     for (const char* name : {"A", "B", "C"}) std::filesystem::create_directories(imported(name));
     scratch_.write("ws/host.json", R"({"fail_delete": ["C"]})");
@@ -102,7 +102,7 @@ TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_err
     EXPECT_EQ(item(result, 3, 14)["cells"].size(), 2u);
 }
 
-TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
+TEST_F(E2eImport, OkRunsTheSettingsDialogAndSetsTheGeolocation)
 {
     run(import_and_cancel);
     const SimRun result = run(choose_and_ok);
@@ -127,7 +127,7 @@ TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
     EXPECT_EQ(geo["zone"], "32");
 }
 
-TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
+TEST_F(E2eImport, ASetLocationIsAskedForAndNoLeavesIt)
 {
     scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");
     run(import_and_cancel);
@@ -143,7 +143,7 @@ TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
     EXPECT_EQ(yes.project["geolocation"]["zone"], "32");
 }
 
-TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
+TEST_F(E2eImport, CancelInTheSettingsDialogLeavesTheLocation)
 {
     run(import_and_cancel);
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
@@ -151,7 +151,7 @@ TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
     EXPECT_TRUE(result.project["geolocation"].is_null());
 }
 
-TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
+TEST_F(E2eImport, Host24And25SetTheirOwnLocationRecords)
 {
     for (const int host : {24, 25}) {
         SCOPED_TRACE(host);
@@ -170,7 +170,7 @@ TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
     }
 }
 
-TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
+TEST_F(E2eImport, SettingsThatCannotBeLoadedEndTheCommandWithAReport)
 {
     const std::filesystem::path plugin = scratch_.path() / "plugin";
     std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
@@ -188,7 +188,7 @@ TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
     EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
 }
 
-TEST_F(e2e_import, archive_entries_leading_outside_are_not_written)
+TEST_F(E2eImport, ArchiveEntriesLeadingOutsideAreNotWritten)
 {
     std::vector<qpkg::PackageEntry> entries = package();
     entries.push_back(qpkg::file_entry("../evil.txt", "evil"));
