@@ -26,7 +26,7 @@ public:
     // refuses the part; else the result of the first section writer that
     // failed, after which the part is saved with the sections written so far.
     std::int32_t create_from_3ds(QF::Location model, host_libpart_record& part, libpart_box box, std::uint16_t pen,
-                                 std::uint16_t fillPen, std::uint16_t backgroundPen, std::uint16_t fill,
+                                 std::uint16_t fill_pen, std::uint16_t background_pen, std::uint16_t fill,
                                  std::uint16_t surface);
 
     // The section writers, in the order create_from_3ds runs them; each

@@ -99,21 +99,21 @@ struct face_counts {
     std::int64_t removed = 0;   // with duplicate removal: invalid and duplicated faces
 };
 
-mesh_work prepare_mesh(const mesh_3ds& mesh, bool removeDuplicates, face_counts& counts)
+mesh_work prepare_mesh(const mesh_3ds& mesh, bool remove_duplicates, face_counts& counts)
 {
     mesh_work work;
     work.scaled.reserve(mesh.vertices.size());
     for (const vertex_3ds& v : mesh.vertices) work.scaled.push_back({v.x * 1000.0f, v.y * 1000.0f, v.z * 1000.0f});
 
-    const std::size_t vertexCount = work.scaled.size();
-    const std::size_t faceCount = mesh.faces.size();
-    work.normals.assign(faceCount, vec3{});
-    work.skip.assign(faceCount, removeDuplicates ? 1 : 0);
+    const std::size_t vertex_count = work.scaled.size();
+    const std::size_t face_count = mesh.faces.size();
+    work.normals.assign(face_count, vec3{});
+    work.skip.assign(face_count, remove_duplicates ? 1 : 0);
 
     triangle_map index;
-    for (std::size_t f = 0; f < faceCount; ++f) {
+    for (std::size_t f = 0; f < face_count; ++f) {
         const face_3ds& face = mesh.faces[f];
-        bool invalid = face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount;
+        bool invalid = face.a >= vertex_count || face.b >= vertex_count || face.c >= vertex_count;
         if (!invalid) {
             const vertex_3ds& a = work.scaled[face.a];
             const vertex_3ds& b = work.scaled[face.b];
@@ -130,16 +130,16 @@ mesh_work prepare_mesh(const mesh_3ds& mesh, bool removeDuplicates, face_counts&
             ++counts.invalid;
             continue;
         }
-        if (!removeDuplicates) continue;
+        if (!remove_duplicates) continue;
         const triangle_key key = {face.a, face.b, face.c};
         const auto found = triangle_map_lower_bound(index, key);
         if (found == index.end() || triangle_key_less()(key, found->first))
             index.emplace_hint(found, key, static_cast<std::int32_t>(f));
     }
-    if (removeDuplicates) {
+    if (remove_duplicates) {
         // Of several faces over the same three indices the first valid one stays.
         for (const auto& entry : index) work.skip[static_cast<std::size_t>(entry.second)] = 0;
-        counts.removed += static_cast<std::int64_t>(faceCount - index.size());
+        counts.removed += static_cast<std::int64_t>(face_count - index.size());
     }
     return work;
 }
@@ -164,8 +164,8 @@ using edge_index = std::multimap<edge_key, std::size_t, std::less<edge_key>,
 
 class body_writer {
 public:
-    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smoothAngle)
-        : mesh_(mesh), work_(work), smooth_angle_(smoothAngle)
+    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smooth_angle)
+        : mesh_(mesh), work_(work), smooth_angle_(smooth_angle)
     {
     }
 
@@ -294,11 +294,11 @@ private:
             const std::int32_t f = shorter.back();
             shorter.pop_back();
             std::size_t best = 0;
-            double bestAngle = 181.0;
+            double best_angle = 181.0;
             for (std::size_t i = 0; i < longer.size(); ++i) {
                 const double a = angle(f, longer[i]);
-                if (a < bestAngle) {
-                    bestAngle = a;
+                if (a < best_angle) {
+                    best_angle = a;
                     best = i;
                 }
             }

@@ -82,7 +82,7 @@ void write_material(const material_3ds& material, std::size_t index)
 {
     const QZ::HostString name = quoted_name(material.name);
     const bool transparent = material.transparency > 0.0f;
-    const float selfIllum = material.self_illum ? 0.7f : 0.0f;
+    const float self_illum = material.self_illum ? 0.7f : 0.0f;
 
     write_script_format("\tDEFINE MATERIAL \"%s%d\" 20,", {std::string_view(name), index});
     write_script_format("\t\t%f, %f, %f,", {clamp_unit(material.ambient.red), clamp_unit(material.ambient.green),
@@ -94,7 +94,7 @@ void write_material(const material_3ds& material, std::size_t index)
                                         transparent ? -material.transparency_falloff * 4.0f : 0.0f});
     write_script_format("\t\t%f, %f, %f,", {clamp_unit(material.specular.red), clamp_unit(material.specular.green),
                                             clamp_unit(material.specular.blue)});
-    write_script_format("\t\t%f, %f, %f,", {selfIllum, selfIllum, selfIllum});
+    write_script_format("\t\t%f, %f, %f,", {self_illum, self_illum, self_illum});
     write_script_format("\t\t%f,", {material.self_illum ? 30.0f : 0.0f});
     libpart_creator::write_script_line("\t\t0, 1,");
     if (is_textured(material))
@@ -108,12 +108,12 @@ void write_materials(const model_3ds& model)
 {
     const auto& materials = model.materials;
 
-    int textureNumber = 0;
+    int texture_number = 0;
     for (std::size_t i = 0; i < materials.size(); ++i) {
         const texture_map_3ds& map = materials[i].texture_map;
         if (!is_textured(materials[i])) continue;
         write_script_format("\tDEFINE TEXTURE \"%s%d\" %d, %f, %f, %d, %f",
-                            {std::string_view(texture_stem(materials[i])), i, ++textureNumber, map.u_scale,
+                            {std::string_view(texture_stem(materials[i])), i, ++texture_number, map.u_scale,
                              map.v_scale, 0, map.angle});
     }
     libpart_creator::write_script_line("");

@@ -66,7 +66,7 @@ host_error ensure_object_library_loaded(QF::Location folder)
     return NoError;
 }
 
-host_error create_xyz_libpart(double x, double y, double z, QZ::UniString heightSystem, QZ::UniString projection,
+host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height_system, QZ::UniString projection,
                               QZ::UniString zone)
 {
     host_libpart_record part{};
@@ -89,7 +89,7 @@ host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height
     const double coordinates[] = {x, y, z};
     for (std::size_t i = 0; i < std::size(coordinate_lines); ++i)
         write_master_line(coordinate_lines[i], {coordinates[i], QZ::EOL});
-    const QZ::UniString* texts[] = {&heightSystem, &projection, &zone};
+    const QZ::UniString* texts[] = {&height_system, &projection, &zone};
     for (std::size_t i = 0; i < std::size(text_lines); ++i)
         write_master_line(text_lines[i], {texts[i]->ToCStr(CC_Default).c_str(), QZ::EOL});
     write_master_line(end_line, {QZ::EOL});
@@ -97,18 +97,18 @@ host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height
     return host_libpart_save(&part);
 }
 
-host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString heightSystem,
+host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString height_system,
                                     QZ::UniString projection, QZ::UniString zone)
 {
     if (first == nullptr) return APIERR_BADPARS;
 
     // The object library ships beside the plug-in file. Its own failure is
     // reported there; the import goes on without it.
-    QF::Location objectLibrary;
-    host_own_location_get(&objectLibrary);
-    objectLibrary.DeleteLastLocalName();
-    objectLibrary.AppendToLocal(QF::Name(QZ::UniString("QuorvikLib", CC_UTF8)));
-    ensure_object_library_loaded(objectLibrary);
+    QF::Location object_library;
+    host_own_location_get(&object_library);
+    object_library.DeleteLastLocalName();
+    object_library.AppendToLocal(QF::Name(QZ::UniString("QuorvikLib", CC_UTF8)));
+    ensure_object_library_loaded(object_library);
 
     // Makes sure the plug-in's library folder can be found and exists.
     QF::Location* found = nullptr;
@@ -118,7 +118,7 @@ host_error place_geolocation_object(const import_entry* first, double x, double 
     }
     QZ::HostDelete<QF::Location>()(found);
 
-    if (const host_error error = create_xyz_libpart(x, y, 0.0, heightSystem, projection, zone); error != NoError) {
+    if (const host_error error = create_xyz_libpart(x, y, 0.0, height_system, projection, zone); error != NoError) {
         report_message("Error while setting global geolocation object");
         return error;
     }

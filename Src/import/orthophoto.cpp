@@ -55,9 +55,9 @@ double size_after(std::u16string_view name, std::u16string_view marker, std::siz
 
 } // namespace
 
-orthophoto_size orthophoto_size_from_name(const QZ::UniString& fileName)
+orthophoto_size orthophoto_size_from_name(const QZ::UniString& file_name)
 {
-    QZ::UniString upper = fileName;
+    QZ::UniString upper = file_name;
     if (const std::size_t dot = upper.FindLast(u'.'); dot != QZ::UniString::npos) upper = upper.GetSubstring(0, dot);
     upper.ToUpperCase();
     const std::u16string_view name = upper.View();
@@ -73,15 +73,15 @@ const API_LibraryInfo* orthophoto_library(const QZ::Array<API_LibraryInfo>& libr
     return nullptr;
 }
 
-orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniString& projectName,
+orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniString& project_name,
                                   const API_LibraryInfo* library)
 {
     orthophoto_image placed;
     placed.image = orthophoto;
     if (library == nullptr) return placed;
 
-    QF::Name ownName;
-    orthophoto.GetLastLocalName(&ownName);
+    QF::Name own_name;
+    orthophoto.GetLastLocalName(&own_name);
     QF::Location folder = library->location;
     folder.AppendToLocal(QF::Name(text(library_folder_name)));
 
@@ -94,31 +94,31 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
     // never be moved: without the copy's name (no orthophoto in the package)
     // there is no move, without the new name no move and no new image.
     QF::Location copied = folder;
-    const bool copyNamed = copied.AppendToLocal(ownName) == NoError;
+    const bool copy_named = copied.AppendToLocal(own_name) == NoError;
     QF::Location renamed = folder;
-    const bool renameNamed =
-        renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + projectName + text(".jpg"))) == NoError;
-    if (copyNamed && renameNamed) QF::fileSystem.Move(copied, renamed, 0);
-    if (renameNamed) {
+    const bool rename_named =
+        renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + project_name + text(".jpg"))) == NoError;
+    if (copy_named && rename_named) QF::fileSystem.Move(copied, renamed, 0);
+    if (rename_named) {
         host_libpart_record registration{};
         registration.kind = host_libpart_kind::RegisteredImage;
         registration.location = &renamed;
         host_libpart_register(&registration);
         placed.image = renamed;
     }
-    placed.size = orthophoto_size_from_name(ownName.ToString());
+    placed.size = orthophoto_size_from_name(own_name.ToString());
     return placed;
 }
 
-host_attribute_index create_orthophoto_material(const orthophoto_image& image, std::uint16_t colourPen)
+host_attribute_index create_orthophoto_material(const orthophoto_image& image, std::uint16_t colour_pen)
 {
     host_attribute_record pen{};
     pen.header.kind = host_attribute_kind::Pen;
-    pen.header.index = host_attribute_index_make(colourPen);
+    pen.header.index = host_attribute_index_make(colour_pen);
     host_attribute_get(&pen);
 
     // The host reads the image's location during the create call only.
-    QF::Location imageFile = image.image;
+    QF::Location image_file = image.image;
     host_attribute_record material{};
     material.header.kind = host_attribute_kind::Material;
     std::string_view(material_name).copy(material.header.name, host_attribute_name_size - 1);
@@ -134,7 +134,7 @@ host_attribute_index create_orthophoto_material(const orthophoto_image& image, s
     surface.texture.y_size = image.size.y;
     surface.texture.rotation = 0.0;
     QZ::snuprintf(surface.texture.name, std::size(surface.texture.name), "%s", material_name);
-    surface.texture.image = &imageFile;
+    surface.texture.image = &image_file;
     surface.texture.status = 0;
 
     host_attribute_defs_record defs{};

@@ -117,9 +117,9 @@ TEST_F(PartScripts, TheParameterScriptNamesOneMaterialParameterPerMaterial)
                             "\tendif"};
         const auto pen = std::find(script.begin(), script.end(), "\t\tparameters iPen3D = iPen3D, pen3D = pen3D");
         ASSERT_NE(pen, script.end());
-        const auto penEnd = std::find(pen + 1, script.end(), "\t\tparameters iPen3D = iPen3D, pen3D = pen3D") + 2;
-        const auto end3d = std::find(penEnd, script.end(), "!endif");
-        EXPECT_EQ(lines(penEnd, end3d), c.materials == 0 ? lines{} : lock);
+        const auto pen_end = std::find(pen + 1, script.end(), "\t\tparameters iPen3D = iPen3D, pen3D = pen3D") + 2;
+        const auto end3d = std::find(pen_end, script.end(), "!endif");
+        EXPECT_EQ(lines(pen_end, end3d), c.materials == 0 ? lines{} : lock);
     }
 }
 

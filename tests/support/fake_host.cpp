@@ -184,9 +184,9 @@ host_error call_undoable_command(void*, const QZ::UniString* title, host_undoabl
     return answer;
 }
 
-host_error element_type_set(void*, host_element_record* element, std::int32_t typeId)
+host_error element_type_set(void*, host_element_record* element, std::int32_t type_id)
 {
-    element->header.type_id = typeId;
+    element->header.type_id = type_id;
     return NoError;
 }
 

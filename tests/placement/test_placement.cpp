@@ -143,7 +143,7 @@ protected:
     }
 
     // The package's side files; the area is a square of 10 by 10.
-    import_locations side_files(bool withArea = true) const
+    import_locations side_files(bool with_area = true) const
     {
         write(package() / "Lokalt nullpunkt.txt", map_package::origin_text);
         write(package() / orthophoto_name, "jpeg");
@@ -151,7 +151,7 @@ protected:
         locations.local_origin_file = location_of(package() / "Lokalt nullpunkt.txt");
         locations.orthophoto_file = location_of(package() / orthophoto_name);
         locations.package_name = text("Kart");
-        if (withArea) {
+        if (with_area) {
             write(package() / "Area.json",
                   R"({"type": "Polygon", "coordinates": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]]]})");
             locations.area_file = location_of(package() / "Area.json");

@@ -31,7 +31,7 @@ const std::string import_all = R"([{"dialog": 32501, "do": [{"click": 15}]}, {"f
 
 const std::vector<std::string> object_words{"Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
 
-class e2e_placement : public ::testing::TestWithParam<int> {
+class E2ePlacement : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
@@ -77,7 +77,7 @@ protected:
     SimRun result_;
 };
 
-TEST_P(e2e_placement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
+TEST_P(E2ePlacement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
 {
     EXPECT_EQ(project()["reports"], json::array());
     EXPECT_EQ(project()["memory"]["live_blocks"], 0);
@@ -144,7 +144,7 @@ TEST_P(e2e_placement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
 
 // The material is asked for anew on every import; the host keeps the one of
 // the first import under that name.
-TEST_P(e2e_placement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
+TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
 {
     scratch_.write("answers.json", R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
                                        {"dialog": 32508, "do": [{"click": 1}]},
@@ -163,7 +163,7 @@ TEST_P(e2e_placement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string(project_name) + "_Bygning"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, e2e_placement, ::testing::Values(24, 25, 26),
+INSTANTIATE_TEST_SUITE_P(Hosts, E2ePlacement, ::testing::Values(24, 25, 26),
                          [](const auto& info) { return "host_" + std::to_string(info.param); });
 
 } // namespace

@@ -203,15 +203,15 @@ TEST_F(HostSlots, IrregularMeshOutlineIsRefusedAndSplitIntoSimplePiecesThatMapBa
         EXPECT_EQ(std::count(vertices.begin() + 1, vertices.begin() + 4, 0), 1) << "the crossing is made by the split";
 
         // Each piece is a mesh the host takes.
-        host_element_memo pieceMemo{};
-        pieceMemo.coords = piece[k].coords;
-        pieceMemo.contour_ends = piece[k].contour_ends;
-        pieceMemo.arcs = piece[k].arcs;
-        pieceMemo.mesh_z = handle_of(std::vector<double>(coords.size()));
+        host_element_memo piece_memo{};
+        piece_memo.coords = piece[k].coords;
+        piece_memo.contour_ends = piece[k].contour_ends;
+        piece_memo.arcs = piece[k].arcs;
+        piece_memo.mesh_z = handle_of(std::vector<double>(coords.size()));
         host_element_record element = mesh.element;
         element.mesh.coordinate_count = static_cast<std::int32_t>(coords.size()) - 1;
-        EXPECT_EQ(undoable("Mesh", [&] { return QLAPI_Element_Create(&element, &pieceMemo); }), NoError);
-        QWKillHandle(pieceMemo.mesh_z);
+        EXPECT_EQ(undoable("Mesh", [&] { return QLAPI_Element_Create(&element, &piece_memo); }), NoError);
+        QWKillHandle(piece_memo.mesh_z);
     }
     EXPECT_EQ(numbers, (std::multiset<std::int32_t>{0, 0, 1, 2, 3, 4}));
     for (std::int32_t k = 0; k < count; ++k) {
@@ -407,8 +407,8 @@ TEST_F(HostSlots, AttributesAreSearchedByExactNameCreatedOnceAndGotByIndex)
     ASSERT_EQ(host_attribute_search(&again), NoError);
     EXPECT_EQ(again.header.index, made);
     EXPECT_EQ(host_attribute_create(&again, nullptr), APIERR_ATTREXIST);
-    host_attribute_record otherCase = named(host_attribute_kind::Layer, "terrain");
-    EXPECT_EQ(host_attribute_search(&otherCase), APIERR_BADNAME) << "letter case counts";
+    host_attribute_record other_case = named(host_attribute_kind::Layer, "terrain");
+    EXPECT_EQ(host_attribute_search(&other_case), APIERR_BADNAME) << "letter case counts";
 
     host_attribute_record pen{};
     pen.header.kind = host_attribute_kind::Pen;
