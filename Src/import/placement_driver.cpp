@@ -117,7 +117,7 @@ host_error place_import_selection(import_selection entries, import_locations loc
     const bool librariesRead = host_env_get_libraries(&libraries, nullptr) == NoError;
     const API_LibraryInfo* library = librariesRead ? orthophoto_library(libraries) : nullptr;
     const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
-    const host_attribute_index material = create_orthophoto_material(image, first.background_pen);
+    const host_attribute_index material = create_orthophoto_material(image, locations.package_name, first.background_pen);
 
     QZ::Array<MeshGenerationInfo> meshes;
     meshes.Push(MeshGenerationInfo{});
