@@ -94,7 +94,7 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
     QZ::Array<QF::Location> files;
     files.Push(orthophoto);
     bool overwrite = true;
-    const host_error copyError = host_env_copy_files(&folder, &files, &overwrite);
+    const host_error copy_error = host_env_copy_files(&folder, &files, &overwrite);
 
     // A location that cannot be made stays the folder itself, which must
     // never be moved: without the copy's name (no orthophoto in the package)
@@ -104,8 +104,8 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
     QF::Location renamed = folder;
     const bool renameNamed =
         renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + projectName + text(".jpg"))) == NoError;
-    const host_error moveError = copyNamed && renameNamed ? QF::fileSystem.Move(copied, renamed, 0) : NoError;
-    if (copyNamed && (copyError != NoError || moveError != NoError))
+    const host_error move_error = copyNamed && renameNamed ? QF::fileSystem.Move(copied, renamed, 0) : NoError;
+    if (copyNamed && (copy_error != NoError || move_error != NoError))
         report_text("The orthophoto could not be copied into %s", location_display_text(folder).c_str());
     if (renameNamed) {
         host_libpart_record registration{};
