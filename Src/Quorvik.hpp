@@ -6,8 +6,8 @@
 #include "host/records.hpp"
 
 extern "C" {
-void GetExportedFuncAddrs(host_export_record* record);
-host_error SetImportedFuncAddrs(const void* table);
+void GetExportedFuncAddrs(host_export_record* record) noexcept;
+host_error SetImportedFuncAddrs(const void* table) noexcept;
 }
 
 std::int32_t plugin_check_environment(host_env_record* environment);
@@ -15,4 +15,4 @@ host_error plugin_register_interface();
 host_error plugin_initialize();
 host_error plugin_free_data();
 
-host_error MenuCommandHandler(const host_menu_params* params);
+host_error MenuCommandHandler(const host_menu_params* params) noexcept;

@@ -2,10 +2,12 @@
 // package archive in the workspace's Downloads folder, and project.json read
 // back for what the run left.
 #include "map_package.hpp"
+#include "package/dxf_writer.hpp"
 #include "sim_process.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +127,33 @@ TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
     EXPECT_EQ(geo["height_system"], "NN2000");
     EXPECT_EQ(geo["projection"], "UTM");
     EXPECT_EQ(geo["zone"], "32");
+}
+
+// Layer names of the host's code page that differ in one 8-bit letter stay
+// apart in project.json, so that a second import into the same workspace
+// loads it again and finds both layers.
+TEST_F(e2e_import, eight_bit_layer_names_keep_apart_over_two_imports)
+{
+    qpkg::DxfWriter drawing;
+    drawing.begin_section("ENTITIES");
+    drawing.line(std::string_view("Bj\xF8rn"), {0, 0}, {1, 1}).line(std::string_view("Bj\xE5rn"), {0, 0}, {2, 2});
+    drawing.end_section().end_of_file();
+    qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(),
+                         map_package::entries({"Terreng.3ds"}, drawing.result()));
+    run(import_and_cancel);
+    run(choose_and_ok);
+    // The second import asks to overwrite the location the first one set.
+    const SimRun second = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                                  {"dialog": 32508, "do": [{"click": 1}]}, {"dialog": 32510, "do": [{"click": 1}]}])");
+    std::vector<std::string> layers;
+    for (const json& each : second.project["attributes"])
+        if (each["kind"] == "layer") layers.push_back(each["name"]);
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), "Bj\u00f8rn"), 1) << second.project["attributes"].dump();
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), "Bj\u00e5rn"), 1);
+    std::vector<std::string> placed;
+    for (const json& element : second.project["elements"])
+        if (element["kind"] == "line") placed.push_back(element["layer"]);
+    EXPECT_EQ(placed, (std::vector<std::string>{"Bj\u00f8rn", "Bj\u00e5rn", "Bj\u00f8rn", "Bj\u00e5rn"}));
 }
 
 TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
