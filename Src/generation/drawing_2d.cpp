@@ -241,13 +241,13 @@ void place_2d_drawing(QF::Location dxfFile, host_attribute_index layer)
         const QZ::HostPtr<SimpleDxf::Reader> reader = QZ::make_host<SimpleDxf::Reader>();
         if (!reader) throw std::bad_alloc();
         const bool read = reader->read(bytes);
+        element_budget budget = element_budget_for(bytes.size());
         // The reader holds its own copy: the file's goes before the placing.
         bytes = byte_vector();
         if (!read) {
             report_message("The 2D drawing could not be read");
             return;
         }
-        element_budget budget = element_budget_for(bytes.size());
         run_reported_command("Placing QUORVIK elements", [&] { return place_2d_entities(*reader, layer, budget); });
     } catch (const SimpleDxf::ReaderError& error) {
         report_text("The 2D drawing could not be read: %s", error.what());
