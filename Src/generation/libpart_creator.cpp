@@ -133,13 +133,14 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
 
 void libpart_creator::write_script_line(std::string_view text)
 {
+    // An over-long text is cut, never the end of line, so that a cut line
+    // cannot run into the next.
     char line[script_line_buffer_size];
-    std::size_t count = std::min(text.size(), script_line_capacity);
-    std::memcpy(line, text.data(), count);
     const std::string_view eol(QZ::EOL);
-    const std::size_t eol_count = std::min(eol.size(), script_line_capacity - count);
-    std::memcpy(line + count, eol.data(), eol_count);
-    count += eol_count;
+    std::size_t count = std::min(text.size(), script_line_capacity - eol.size());
+    std::memcpy(line, text.data(), count);
+    std::memcpy(line + count, eol.data(), eol.size());
+    count += eol.size();
     host_libpart_section_write(static_cast<std::int32_t>(count), line);
 }
 

@@ -3,8 +3,9 @@
 // triangles; then the lines that count the faces left out.
 //
 // The mesh is untrusted: a corner index that names no vertex makes its face
-// invalid, and a vertex without texture coordinates in a textured mesh is
-// written with u = v = 0.
+// invalid, and so does a scaled corner or a normal that is not finite (no
+// host parses "nan" or "inf"); a vertex without texture coordinates in a
+// textured mesh, or with ones that are not finite, is written with u = v = 0.
 #include "generation/libpart_creator.hpp"
 
 #include "generation/script_section.hpp"
@@ -88,6 +89,8 @@ struct mesh_work {
     QZ::HostVector<std::uint8_t> skip;      // 1: the face is written in no body
 };
 
+bool is_finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 bool corners_coincide(const vec3& p, const vec3& q)
 {
     return std::abs(p.x - q.x) < 1e-6 && std::abs(p.y - q.y) < 1e-6 && std::abs(p.z - q.z) < 1e-6;
@@ -121,7 +124,8 @@ mesh_work prepare_mesh(const mesh_3ds& mesh, bool remove_duplicates, face_counts
             const vec3 pa = widened(a), pb = widened(b), pc = widened(c);
             work.normals[f] = face_normal(pa, pb, pc);
             const vec3 turn = vec3_cross(vec3_subtract(pa, pc), vec3_subtract(pb, pc));
-            invalid = points_equal(a, b) || points_equal(a, c) || points_equal(b, c) || corners_coincide(pa, pb) ||
+            invalid = !is_finite(pa) || !is_finite(pb) || !is_finite(pc) || !is_finite(work.normals[f]) ||
+                      points_equal(a, b) || points_equal(a, c) || points_equal(b, c) || corners_coincide(pa, pb) ||
                       corners_coincide(pa, pc) || corners_coincide(pb, pc) ||
                       (std::abs(turn.x) < 1e-6 && std::abs(turn.y) < 1e-6 && std::abs(turn.z) < 1e-6);
         }
@@ -229,8 +233,8 @@ private:
                     const tex_coord_3ds uv = static_cast<std::size_t>(v) < mesh_.tex_coords.size()
                                                  ? mesh_.tex_coords[static_cast<std::size_t>(v)]
                                                  : tex_coord_3ds{};
-                    write_script_format("TEVE %f,%f,%f,%f,%f",
-                                        {p.x / 1000.0f, p.y / 1000.0f, p.z / 1000.0f, uv.u, uv.v});
+                    write_script_format("TEVE %f,%f,%f,%f,%f", {p.x / 1000.0f, p.y / 1000.0f, p.z / 1000.0f,
+                                                                script_finite(uv.u), script_finite(uv.v)});
                 } else {
                     write_script_format("VERT %f,%f,%f", {static_cast<double>(p.x) / 1000.0,
                                                           static_cast<double>(p.y) / 1000.0,
@@ -361,10 +365,10 @@ private:
 
 } // namespace
 
-void libpart_creator::write_3d_geometry(const model_3ds& model)
+void libpart_creator::write_3d_geometry(const model_3ds& model, std::uint32_t slots)
 {
     face_counts counts;
-    const auto materials = static_cast<std::int32_t>(model.materials.size());
+    const auto materials = static_cast<std::int32_t>(slots);
     for (const mesh_3ds& mesh : model.meshes) {
         const mesh_work work = prepare_mesh(mesh, remove_duplicate_faces, counts);
         for (std::int32_t m = -1; m < materials; ++m) body_writer(mesh, work, smooth_angle).write(m);

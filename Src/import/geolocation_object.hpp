@@ -34,7 +34,8 @@ host_error place_geolocation_object(const import_entry* first, double x, double 
 host_error place_geocoordinate_element(const host_libpart_record& part, const import_entry& first);
 
 // Writes and saves "Quorvik_XYZ" into the plug-in's library folder, replacing
-// a part of that name. Each failure is reported; a part whose master script
-// cannot be opened is not saved. Answers the save's result, or the error.
+// a part of that name. The three texts are written without double quotes and
+// line breaks. Each failure is reported; a part whose master script cannot be
+// opened is ended without it. Answers the save's result, or the error.
 host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height_system, QZ::UniString projection,
                               QZ::UniString zone);

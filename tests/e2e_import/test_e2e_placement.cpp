@@ -113,12 +113,13 @@ TEST_P(E2ePlacement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
     EXPECT_EQ(project()["registered_files"][0]["file"], image);
     EXPECT_EQ(project()["registered_files"][0]["kind"], 11);
     EXPECT_TRUE(std::filesystem::exists(ws() / image));
-    const json material = attribute("material", "Quorvik_Ortophoto");
+    const std::string material_name = std::string("Quorvik_Ortophoto_") + project_name;
+    const json material = attribute("material", material_name);
     ASSERT_TRUE(material.is_object()) << project()["attributes"].dump();
     EXPECT_EQ(material["ambient"], 70);
     EXPECT_EQ(material["diffuse"], 70);
     EXPECT_EQ(material["shine"], 5);
-    EXPECT_EQ(material["texture"]["name"], "Quorvik_Ortophoto");
+    EXPECT_EQ(material["texture"]["name"], material_name);
     EXPECT_EQ(material["texture"]["file"], image);
     EXPECT_EQ(material["texture"]["flags"], 0x1000);
     const std::string orthophoto = std::filesystem::path(qpkg::orthophoto_path(16)).filename().string();
@@ -143,7 +144,8 @@ TEST_P(E2ePlacement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
 }
 
 // The material is asked for anew on every import; the host keeps the one of
-// the first import under that name.
+// the first import of the package under its name and refuses the second,
+// which is reported.
 TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
 {
     scratch_.write("answers.json", R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
@@ -152,11 +154,12 @@ TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
     const SimRun again = run_sim(scratch_, {"--host", std::to_string(GetParam()), "--answers",
                                             scratch_ / "answers.json", "menu", "32502"});
     ASSERT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_EQ(again.project["reports"], json::array());
+    const std::string material_name = std::string("Quorvik_Ortophoto_") + project_name;
+    EXPECT_EQ(again.project["reports"], json::array({"The material " + material_name + " could not be created"}));
     EXPECT_EQ(again.project["memory"]["live_blocks"], 0);
     int materials = 0;
     for (const json& each : again.project["attributes"])
-        if (each["kind"] == "material" && each["name"] == "Quorvik_Ortophoto") ++materials;
+        if (each["kind"] == "material" && each["name"] == material_name) ++materials;
     EXPECT_EQ(materials, 1);
     std::vector<std::string> names;
     for (const json& part : again.project["library_parts"]) names.push_back(part["name"]);

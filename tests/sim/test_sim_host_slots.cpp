@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -386,6 +390,37 @@ TEST_F(HostSlots, ShippedGeocoordinateIsFoundOnceItsLibraryIsAddedAndPlacedWithI
     EXPECT_EQ(elements()[0]["parameters"], nlohmann::json::parse(R"({"bGeodeticData": 1.0})"));
     EXPECT_EQ(elements()[0]["level"], -1.5);
     EXPECT_EQ(handles_made(), 0u);
+}
+
+// The shipped object hands the six values of "Quorvik_XYZ" (whose master
+// script ends with them) to its 2D texts when bGeodeticData is on.
+TEST(ShippedGeocoordinate, CallsQuorvikXyzAndWritesTheGeodeticTextsWithItsParameter)
+{
+    std::ifstream file(std::string(QUORVIK_LIBRARY_DIR) + "/Quorvik_Geocoordinate.qlp", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    stored_part part;
+    std::string error;
+    ASSERT_TRUE(read_libpart_file_text(text, part, error)) << error;
+    const auto script = std::find_if(part.sections.begin(), part.sections.end(),
+                                     [](const stored_section& s) { return section_code_text(s.code) == "2DSC"; });
+    ASSERT_NE(script, part.sections.end());
+    std::vector<std::string> lines;
+    std::istringstream in(script->content);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+    const auto call = std::find(lines.begin(), lines.end(),
+                                "call \"Quorvik_XYZ\" parameters returned_parameters qX, qY, qZ, sDatum, sProjection, sZone");
+    ASSERT_NE(call, lines.end());
+    const auto on = std::find(call, lines.end(), "if bGeodeticData then");
+    ASSERT_NE(on, lines.end());
+    const auto off = std::find(on, lines.end(), "endif");
+    ASSERT_NE(off, lines.end());
+    for (const char* value : {"qX", "qY", "qZ", "sDatum", "sProjection", "sZone"}) {
+        const bool written = std::any_of(on, off, [&](const std::string& line) {
+            return line.find("TEXT2") != std::string::npos && line.find(value) != std::string::npos;
+        });
+        EXPECT_TRUE(written) << value;
+    }
 }
 
 host_attribute_record named(std::int16_t kind, const char* name)
