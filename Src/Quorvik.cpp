@@ -116,7 +116,7 @@ host_error menu_command_handler(const host_menu_params* params)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(host_export_record* record)
+extern "C" QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record)
 {
     std::memset(record, 0, sizeof *record);
     record->version_word = host_build::version_word;
@@ -127,7 +127,7 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(host
     record->host_version_number = host_build::host_version_number;
 }
 
-extern "C" __attribute__((visibility("default"))) host_error SetImportedFuncAddrs(const void* table)
+extern "C" QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table)
 {
     host_table::set(table);
     return NoError;
