@@ -6,6 +6,7 @@
 #include "support/host_language.hpp"
 
 #include "support/code_page_scope.hpp"
+#include "support/edge_guard.hpp"
 #include "support/errors.hpp"
 #include "host/file_system.hpp"
 #include "support/host_calls.hpp"
@@ -13,8 +14,6 @@
 
 #include <array>
 #include <cstring>
-#include <exception>
-#include <new>
 
 namespace {
 
@@ -28,16 +27,17 @@ struct menu_command {
     std::int16_t english_id;
     command_fn run;
     std::int32_t flags;
+    const char* name;   // names the command in its failure reports
 };
 
 // The six commands in menu order; the Norwegian ids are the English ids + 20.
 constexpr std::array<menu_command, 6> menu_commands{{
-    {32501, MenuWebsiteLogin, 0},
-    {32502, MenuImportMap, 0},
-    {32503, MenuTerrainSettingsOpen, settings_menu_flags},
-    {32504, MenuHelpOpen, 0},
-    {32505, MenuSupportOpen, 0},
-    {32506, MenuAboutOpen, 0},
+    {32501, MenuWebsiteLogin, 0, "MenuWebsiteLogin()"},
+    {32502, MenuImportMap, 0, "MenuImportMap()"},
+    {32503, MenuTerrainSettingsOpen, settings_menu_flags, "MenuTerrainSettingsOpen()"},
+    {32504, MenuHelpOpen, 0, "MenuHelpOpen()"},
+    {32505, MenuSupportOpen, 0, "MenuSupportOpen()"},
+    {32506, MenuAboutOpen, 0, "MenuAboutOpen()"},
 }};
 
 const menu_command* find_command(std::uint16_t menuId)
@@ -45,21 +45,6 @@ const menu_command* find_command(std::uint16_t menuId)
     for (const menu_command& command : menu_commands)
         if (menuId == command.english_id || menuId == localized_id(command.english_id, true)) return &command;
     return nullptr;
-}
-
-// Runs an operation at the plug-in's edge: nothing it throws reaches the host.
-template <class Body>
-host_error guarded(const char* where, Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        report_api_error(where, APIERR_MEMFULL);
-        return APIERR_MEMFULL;
-    } catch (...) {
-        report_api_error(where, APIERR_GENERAL);
-        return APIERR_GENERAL;
-    }
 }
 
 std::int32_t entry_check_environment(host_env_record* environment) noexcept
@@ -99,13 +84,10 @@ host_error menu_command_handler(const host_menu_params* params)
         const code_page_scope utf8_console;
         const menu_command* command = find_command(params->menu_id);
         // Whatever the command throws stays here, so the file system is always ended.
-        guarded("MenuCommandHandler", [&] {
-            if (command != nullptr)
-                command->run();
-            else
-                report_text("Quorvik / MenuCommandHandler# unknown code???");
-            return NoError;
-        });
+        if (command != nullptr)
+            guarded(command->name, command->run);
+        else
+            report_text("Quorvik / MenuCommandHandler# unknown code???");
     }
     if (QF::End() != NoError) {
         report_text("Fatal Error point: QF::Init()");
@@ -116,7 +98,7 @@ host_error menu_command_handler(const host_menu_params* params)
 
 } // namespace
 
-extern "C" QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record)
+extern "C" QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record) noexcept
 {
     std::memset(record, 0, sizeof *record);
     record->version_word = host_build::version_word;
@@ -127,16 +109,20 @@ extern "C" QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record)
     record->host_version_number = host_build::host_version_number;
 }
 
-extern "C" QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table)
+extern "C" QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table) noexcept
 {
     host_table::set(table);
     return NoError;
 }
 
+// Each text is read on its own: a text that cannot be read stays as the host
+// gave it, and the answer is 1 whatever could be read.
 std::int32_t plugin_check_environment(host_env_record* environment)
 {
-    host_resource_string_get(&environment->name, name_string_list, 1);
-    host_resource_string_get(&environment->description, name_string_list, 2);
+    guarded("plugin_check_environment() / name",
+            [&] { host_resource_string_get(&environment->name, name_string_list, 1); });
+    guarded("plugin_check_environment() / description",
+            [&] { host_resource_string_get(&environment->description, name_string_list, 2); });
     return 1;
 }
 
@@ -165,7 +151,7 @@ host_error plugin_initialize()
 
 host_error plugin_free_data() { return NoError; }
 
-host_error MenuCommandHandler(const host_menu_params* params)
+host_error MenuCommandHandler(const host_menu_params* params) noexcept
 {
     return guarded("MenuCommandHandler", [&] { return menu_command_handler(params); });
 }

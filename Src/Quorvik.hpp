@@ -14,8 +14,8 @@
 #endif
 
 extern "C" {
-QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record);
-QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table);
+QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record) noexcept;
+QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table) noexcept;
 }
 
 std::int32_t plugin_check_environment(host_env_record* environment);
@@ -23,4 +23,4 @@ host_error plugin_register_interface();
 host_error plugin_initialize();
 host_error plugin_free_data();
 
-host_error MenuCommandHandler(const host_menu_params* params);
+host_error MenuCommandHandler(const host_menu_params* params) noexcept;

@@ -95,7 +95,8 @@ plugin_run_outcome run_plugin(HostSession& session, const PluginModule& module, 
     for (const std::uint16_t pick : picks) {
         const MenuCommandHandler_fn handler = session.handler_for(pick);
         if (handler == nullptr) {
-            outcome = {false, "menu " + std::to_string(pick) + " cannot be picked: the plug-in installed no menu handler"};
+            outcome = {false, "menu " + std::to_string(pick) +
+                                  " cannot be picked: the menu is not registered or has no menu handler"};
             break;
         }
         host_menu_params params{};

@@ -1,5 +1,7 @@
 #include "session.hpp"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -24,7 +26,13 @@ bool HostSession::token_accepted(const void* token) const noexcept
 
 MenuCommandHandler_fn HostSession::handler_for(std::uint16_t menuId) const
 {
-    if (const auto own = handlers.find(menuId); own != handlers.end()) return own->second;
+    // A menu whose registration failed is not offered, although its handler
+    // may be installed; an id outside every menu reaches the first handler.
+    if (const auto own = handlers.find(menuId); own != handlers.end()) {
+        const bool registered =
+            std::any_of(menus.begin(), menus.end(), [menuId](const registered_menu& menu) { return menu.id == menuId; });
+        return registered ? own->second : nullptr;
+    }
     if (menus.empty()) return nullptr;
     const auto first = handlers.find(menus.front().id);
     return first == handlers.end() ? nullptr : first->second;

@@ -6,6 +6,7 @@
 #include "config/fixed_text.hpp"
 #include "config/url_ini.hpp"
 #include "support/dialog_user_data.hpp"
+#include "support/edge_guard.hpp"
 #include "support/host_calls.hpp"
 
 #include "host/dialogs.hpp"
@@ -39,7 +40,7 @@ std::int16_t help_dialog_callback(std::int16_t message, std::int16_t, std::int16
                                   std::intptr_t) noexcept
 {
     if (message != QK_Click) return 0;
-    try {
+    return guarded_callback("help_dialog_callback()", [&]() -> std::int16_t {
         const auto* t_url = reinterpret_cast<const url_ini*>(userData);
         switch (item) {
         case help_ok: return 1;
@@ -54,14 +55,11 @@ std::int16_t help_dialog_callback(std::int16_t message, std::int16_t, std::int16
             return 0;
         default: return 0;
         }
-    } catch (...) {
-        // Nothing may cross back into the host's dialog loop.
-        return 0;
-    }
+    });
 }
 
 std::int16_t close_on_ok_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item, std::intptr_t,
-                                         std::intptr_t)
+                                         std::intptr_t) noexcept
 {
     return message == QK_Click && item == 1 ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "config/fixed_text.hpp"
 #include "config/terrain_import_ini.hpp"
 #include "support/dialog_user_data.hpp"
+#include "support/edge_guard.hpp"
 #include "support/host_calls.hpp"
 
 #include "host/dialogs.hpp"
@@ -26,6 +27,11 @@ void MenuTerrainSettingsOpen()
                            fixed_text_view(t_config->message));
         return;
     }
+    // The user's copy is kept as it is until the user confirms a save.
+    if (t_config->user_copy_unreadable) {
+        report_error_point("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->init() / ",
+                           fixed_text_view(t_config->message));
+    }
 
     std::int16_t dialogId = localized_id(settings_dialog_id, host_language_is_norwegian());
     std::uint32_t answer = 0;
@@ -34,9 +40,13 @@ void MenuTerrainSettingsOpen()
     const QH::Module module = host_resource_module_get();
     QKModalDialog(module, dialogId, module, terrain_settings_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
 
-    // The object took the dialog's values on closing either way; only OK saves.
-    if (answer == 1 && t_config->save() == 0) {
-        report_error_point("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->save() / ",
-                           fixed_text_view(t_config->message));
-    }
+    // The object took the dialog's values on closing either way; only OK
+    // saves. A save that fails, thrown or answered, is reported as the save's.
+    if (answer != 1) return;
+    guarded("MenuTerrainSettingsOpen() / t_config->save()", [&] {
+        if (t_config->save() == 0) {
+            report_error_point("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->save() / ",
+                               fixed_text_view(t_config->message));
+        }
+    });
 }

@@ -4,6 +4,7 @@
 
 #include "config/terrain_import_ini.hpp"
 #include "support/dialog_user_data.hpp"
+#include "support/edge_guard.hpp"
 #include "support/host_calls.hpp"
 
 #include "host/dialogs.hpp"
@@ -82,7 +83,7 @@ std::int16_t terrain_settings_dialog_callback(std::int16_t message, std::int16_t
                                               std::intptr_t userData, std::intptr_t) noexcept
 {
     if (message == QK_ItemKind) return item_kind_answer(item);
-    try {
+    return guarded_callback("terrain_settings_dialog_callback()", [&]() -> std::int16_t {
         const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
         if (data == nullptr) return 0;
         auto& settings = *static_cast<terrain_import_ini*>(data->owner);
@@ -93,10 +94,7 @@ std::int16_t terrain_settings_dialog_callback(std::int16_t message, std::int16_t
         case QK_Close: on_close(dialogId, settings); return 0;
         default: return 0;
         }
-    } catch (...) {
-        // Nothing may cross back into the host's dialog loop.
-        return 0;
-    }
+    });
 }
 
 void select_folder_dialog(QF::Location& location)

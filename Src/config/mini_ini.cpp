@@ -193,6 +193,11 @@ bool MiniIniConfigWrite(const QZ::UniString& name, bool fullPath, std::span<cons
                       static_cast<int>(written), static_cast<int>(text.size()));
         return false;
     }
-    file.Close();
+    // The bytes are only safe once the file is closed.
+    code = file.Close();
+    if (code != NoError) {
+        host_failure(errorText, "MiniIniConfigWrite# QF::File::Close *%d:%s:%s*", code);
+        return false;
+    }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "config/terrain_import_ini.hpp"
 
+#include "support/errors.hpp"
+
 #include "config/fixed_text.hpp"
 #include "config/settings_number.hpp"
 
@@ -279,14 +281,15 @@ int terrain_import_ini::init()
     if (!init_loader(utf8_text(def_terrain_import_filename_ini), false)) return 0;
 
     // The user's copy replaces the shipped defaults whole; a copy that cannot
-    // be read leaves the built-in defaults and an unreported message.
+    // be read leaves the built-in defaults and its loader's message.
+    user_copy_unreadable = false;
     QF::Location userFile;
     if (haveDocuments && append_name(documents, def_terrain_import_foldername_app, settingsFolder) &&
         append_name(settingsFolder, def_terrain_import_filename_ini, userFile) &&
         file_exists(userFile)) {
         QZ::UniString path;
         userFile.ToDisplayText(&path);
-        init_loader(path, true);
+        user_copy_unreadable = !init_loader(path, true);
     }
 
     QF::Location importParent;
@@ -368,10 +371,35 @@ int terrain_import_ini::save()
                                 "AppendToLocal() failed.");
         return 0;
     }
+    if (user_copy_unreadable) {
+        QF::Location kept;
+        if (!append_name(settingsFolder, unreadable_settings_filename, kept) ||
+            QF::fileSystem.Copy(userFile, kept) != NoError) {
+            fixed_text_set(message, "terrain_import_ini::save() / the unreadable terrainsettings.txt could not be "
+                                    "kept as terrainsettings.txt.unreadable; it was not replaced.");
+            return 0;
+        }
+        user_copy_unreadable = false;
+    }
+    QF::Location temporaryFile;
+    if (!append_name(settingsFolder, temporary_settings_filename, temporaryFile)) {
+        fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
+                                "def_terrain_import_foldername_app + temporary_settings_filename "
+                                "AppendToLocal() failed.");
+        return 0;
+    }
     QZ::UniString path;
-    userFile.ToDisplayText(&path);
+    temporaryFile.ToDisplayText(&path);
     if (!MiniIniConfigWrite(path, true, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::save() / ", fixed_text_view(ini_error));
+        QF::Folder(settingsFolder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
+        return 0;
+    }
+    if (const host_error moved = QF::fileSystem.Move(temporaryFile, userFile, 0); moved != NoError) {
+        char text[text_size] = {};
+        format_host_error(text, sizeof text, "terrain_import_ini::save() / QF::FileSystem::Move *%d:%s:%s*", moved);
+        fixed_text_set(message, fixed_text_view(text));
+        QF::Folder(settingsFolder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
         return 0;
     }
     return 1;

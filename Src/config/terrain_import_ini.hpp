@@ -18,6 +18,10 @@
 
 inline constexpr const char* def_terrain_import_foldername_app = "Quorvik";
 inline constexpr const char* def_terrain_import_filename_ini = "terrainsettings.txt";
+// Beside the user's copy: a copy that could not be read, kept before the
+// first save replaces it, and the temporary file a save writes first.
+inline constexpr const char* unreadable_settings_filename = "terrainsettings.txt.unreadable";
+inline constexpr const char* temporary_settings_filename = "terrainsettings.txt.tmp";
 
 class terrain_import_ini {
 public:
@@ -41,12 +45,16 @@ public:
     // Loads the shipped defaults, then the user's copy if there is one, and
     // makes sure the settings folder and the default import folder exist.
     // 1 when loaded; 0 when the shipped defaults cannot be read (`message`).
+    // A user copy that exists but cannot be read leaves the built-in
+    // defaults, the loader's text in `message` and `user_copy_unreadable` set.
     int init();
     // Loads one settings file over the built-in defaults; false with
     // `message` set when the file cannot be read (the defaults then stay).
     bool init_loader(const QZ::UniString& name, bool fullPath);
     // Writes all keys into the user's copy; 1 when written, 0 with `message`.
-    // The folder text is trimmed first.
+    // The folder text is trimmed first. The keys go into a temporary file
+    // that is then renamed over the user's copy, so a failed write leaves the
+    // old copy whole; an unreadable copy is first kept beside it.
     int save();
     // all: the destination takes every include flag and attribute (not the
     // import folder). Otherwise only the attributes of the categories the
@@ -55,7 +63,8 @@ public:
     static void copy_values(terrain_import_ini& destination, const terrain_import_ini& source, bool all);
 
     MiniIniEntry entries[entry_count]{};
-    char file_buffer[file_buffer_size]{};
+    // Left uninitialised: reads and writes use only the bytes they put into it.
+    char file_buffer[file_buffer_size];
     char ini_error[text_size]{};
     // Conversion scratch: the include values as integers, and the import
     // folder's 8-bit text on its way to or from its hex form.
@@ -74,6 +83,9 @@ public:
     std::int16_t customs_2d_pen = 0;
     std::int16_t customs_2d_layer = 0;
     QZ::UniString user_import_folder;
+    // The user's copy exists but could not be read: the next save keeps it as
+    // unreadable_settings_filename first.
+    bool user_copy_unreadable = false;
 
 private:
     void apply_entry(const MiniIniEntry& entry);

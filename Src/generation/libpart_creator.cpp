@@ -2,6 +2,7 @@
 // sections, and the line and parameter helpers its section writers share.
 #include "generation/libpart_creator.hpp"
 
+#include "support/edge_guard.hpp"
 #include "support/errors.hpp"
 #include "generation/script_section.hpp"
 #include "support/host_calls.hpp"
@@ -55,6 +56,12 @@ void set_par_head(host_parameter_record& record, std::uint32_t type, std::uint16
     set_unicode_field(record.description, description);
 }
 
+void report_unwritten_part(const host_libpart_record& record, const char* reason)
+{
+    const QZ::UniString name(record.name);
+    report_text("Library part %s could not be written: %s", name.ToCStr(CC_UTF8).c_str(), reason);
+}
+
 } // namespace
 
 libpart_creator& libpart_creator::instance()
@@ -96,22 +103,29 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
     QZ::HostPtr<QF::Location> folder;
     if (create_libpart_in_library_folder(record, folder) != libpart_create_outcome::created) return 2;
 
-    std::int32_t result = 0;
-    try {
-        std::uint32_t materials = 0;
-        result = write_3d_script(materials);
-        if (result == 0) result = write_parameters(record, materials, box);
-        if (result == 0) result = write_2d_script(box);
-        if (result == 0) result = write_master_script(box);
-        if (result == 0) result = write_parameter_script(materials);
-    } catch (const std::bad_alloc&) {
-        // Out of memory inside a writer: the part is still saved as it stands.
-        result = APIERR_MEMFULL;
-    } catch (...) {
-        result = 2;
-    }
+    caught_failure failure;
+    std::int32_t result = run_caught(
+        [&] {
+            std::uint32_t materials = 0;
+            std::int32_t written = write_3d_script(materials);
+            if (written == 0) written = write_parameters(record, materials, box);
+            if (written == 0) written = write_2d_script(box);
+            if (written == 0) written = write_master_script(box);
+            if (written == 0) written = write_parameter_script(materials);
+            return written;
+        },
+        failure);
 
-    host_libpart_save(&record);
+    // The part is saved as it stands even after a failed writer, never
+    // silently: a writer's answered failure is its own report, a thrown one
+    // and a failed save are reported here.
+    const host_error saved = host_libpart_save(&record);
+    if (failure.code != NoError) {
+        report_unwritten_part(record, failure.reason);
+    } else if (saved != NoError) {
+        report_unwritten_part(record, error_description_text(saved));
+        if (result == 0) result = saved;
+    }
     record.location = nullptr;
     if (result == 0) part = record;
     return result;

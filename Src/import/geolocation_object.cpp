@@ -1,5 +1,7 @@
 #include "import/geolocation_object.hpp"
 
+#include "support/command_report.hpp"
+
 #include "support/element_memo.hpp"
 #include "support/errors.hpp"
 #include "generation/script_format.hpp"
@@ -127,8 +129,7 @@ host_error place_geolocation_object(const import_entry* first, double x, double 
     QZ::snuprintf(part.name, host_libpart_name_units, "Quorvik_Geocoordinate");
     host_libpart_search(&part);
 
-    const QZ::UniString title("Placing QUORVIK Geocoordinate", CC_UTF8);
-    QLAPI_CallUndoableCommand(title, [&] { return place_geocoordinate_element(part, *first); });
+    run_reported_command("Placing QUORVIK Geocoordinate", [&] { return place_geocoordinate_element(part, *first); });
     return NoError;
 }
 

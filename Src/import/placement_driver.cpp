@@ -5,6 +5,8 @@
 #include "import/orthophoto.hpp"
 #include "import/side_files.hpp"
 
+#include "support/edge_guard.hpp"
+#include "support/command_report.hpp"
 #include "support/element_memo.hpp"
 #include "support/errors.hpp"
 #include "generation/drawing_2d.hpp"
@@ -50,6 +52,20 @@ const category_part* part_of_category(std::uint32_t category)
 constexpr std::uint16_t terrain_contour_pen = 61;
 
 QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
+
+// Runs one step of the placement: what it throws is reported, and the
+// placement goes on with the next step.
+template <class Step>
+void run_step(const char* doing, Step&& step) noexcept
+{
+    caught_failure failure;
+    run_caught(step, failure);
+    if (failure.code == APIERR_MEMFULL) {
+        report_text("The import was not finished: out of memory while %s", doing);
+    } else if (failure.code != NoError) {
+        report_text("The import was not finished: %s while %s", failure.reason, doing);
+    }
+}
 
 // The local origin and its texts, handed to the geolocation object. Its
 // failures are its own to report.
@@ -107,48 +123,60 @@ host_error place_import_selection(import_selection entries, import_locations loc
 {
     if (entries.empty()) return APIERR_BADPARS;
     const import_entry& first = *entries.front();
-    place_origin_object(first, locations);
+    run_step("placing the geolocation object", [&] { place_origin_object(first, locations); });
 
     const selection_placement placement{first.position.x, first.position.y, first.angle};
 
     // The orthophoto goes into the last writable library when the list can
     // be read; the material is made on every path.
     QZ::Array<API_LibraryInfo> libraries;
-    const bool librariesRead = host_env_get_libraries(&libraries, nullptr) == NoError;
-    const API_LibraryInfo* library = librariesRead ? orthophoto_library(libraries) : nullptr;
-    const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
-    const host_attribute_index material = create_orthophoto_material(image, first.background_pen);
+    bool librariesRead = false;
+    host_attribute_index material{};
+    run_step("copying the orthophoto", [&] {
+        librariesRead = host_env_get_libraries(&libraries, nullptr) == NoError;
+        const API_LibraryInfo* library = librariesRead ? orthophoto_library(libraries) : nullptr;
+        const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
+        material = create_orthophoto_material(image, first.background_pen);
+    });
 
     QZ::Array<MeshGenerationInfo> meshes;
     meshes.Push(MeshGenerationInfo{});
     MeshGenerationInfo& mesh = meshes[0];
     QZ::Array<ObjectGenerationInfo> objects;
     for (const QZ::HostPtr<import_entry>& entry : entries) {
-        if (const category_part* part = part_of_category(entry->category))
-            create_entry_part(*entry, *part, locations.package_name, material, mesh, objects);
+        if (const category_part* part = part_of_category(entry->category)) {
+            run_step("creating the library parts",
+                     [&] { create_entry_part(*entry, *part, locations.package_name, material, mesh, objects); });
+        }
     }
 
-    const double storeyLevel = current_storey_level();
-    const std::span<const ObjectGenerationInfo> placed(objects.begin(), objects.end());
-    host_error result = QLAPI_CallUndoableCommand(text("Placing QUORVIK elements"), [&] {
-        return place_generated_objects(placed, placement, storeyLevel);
+    host_error result = NoError;
+    run_step("placing the objects", [&] {
+        const double storeyLevel = current_storey_level();
+        const std::span<const ObjectGenerationInfo> placed(objects.begin(), objects.end());
+        result = run_reported_command("Placing QUORVIK elements",
+                                      [&] { return place_generated_objects(placed, placement, storeyLevel); });
     });
 
     // The list goes back as it was read; a list that could not be read is
     // not handed back, so the project keeps its own.
-    if (librariesRead) host_env_set_libraries(&libraries);
+    if (librariesRead) run_step("handing back the libraries", [&] { host_env_set_libraries(&libraries); });
 
     if (mesh.has_terrain != 0) {
-        QZ::Array<API_Coord> area;
-        read_area_polygon(locations.area_file, area);
-        result = QLAPI_CallUndoableCommand(text("Placing QUORVIK mesh elements"),
-                                           [&] { return place_terrain_mesh(mesh, placement, area); });
-        if (result != NoError) report_message("Error creating mesh: Terrain");
+        run_step("placing the terrain mesh", [&] {
+            QZ::Array<API_Coord> area;
+            read_area_polygon(locations.area_file, area);
+            result = QLAPI_CallUndoableCommand(text("Placing QUORVIK mesh elements"),
+                                               [&] { return place_terrain_mesh(mesh, placement, area); });
+            if (result != NoError) report_message("Error creating mesh: Terrain");
+        });
     }
 
     for (const QZ::HostPtr<import_entry>& entry : entries) {
-        if (entry->category == import_category::base_map_2d)
-            place_2d_drawing(entry->location, host_attribute_index_make(entry->layer));
+        if (entry->category == import_category::base_map_2d) {
+            run_step("placing the 2D drawing",
+                     [&] { place_2d_drawing(entry->location, host_attribute_index_make(entry->layer)); });
+        }
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "dialogs/attribute_grid.hpp"
 #include "config/terrain_import_ini.hpp"
 #include "support/dialog_user_data.hpp"
+#include "support/edge_guard.hpp"
 
 #include "host/dialogs.hpp"
 
@@ -78,7 +79,7 @@ std::int16_t project_import_settings_dialog_callback(std::int16_t message, std::
                                                      std::intptr_t userData, std::intptr_t) noexcept
 {
     if (message == QK_ItemKind) return is_attribute_number_field(item) ? 0 : 1;
-    try {
+    return guarded_callback("project_import_settings_dialog_callback()", [&]() -> std::int16_t {
         const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
         if (data == nullptr) return 0;
         auto& working = *static_cast<terrain_import_ini*>(data->extra);
@@ -89,8 +90,5 @@ std::int16_t project_import_settings_dialog_callback(std::int16_t message, std::
         case QK_Close: on_close(dialogId, working); return 0;
         default: return 0;
         }
-    } catch (...) {
-        // Nothing may cross back into the host's dialog loop.
-        return 0;
-    }
+    });
 }

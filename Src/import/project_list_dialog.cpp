@@ -3,6 +3,7 @@
 #include "import/folder_scan.hpp"
 
 #include "support/dialog_user_data.hpp"
+#include "support/edge_guard.hpp"
 #include "support/host_calls.hpp"
 
 #include "host/dialogs.hpp"
@@ -142,7 +143,7 @@ std::int16_t click(std::int16_t dialogId, std::int16_t item, const dialog_user_d
 std::int16_t project_list_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
                                           std::intptr_t userData, std::intptr_t msgData) noexcept
 {
-    try {
+    return guarded_callback("project_list_dialog_callback()", [&]() -> std::int16_t {
         const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
         if (data == nullptr) return 0;
         auto& scan = *static_cast<import_folder_scan*>(data->owner);
@@ -154,10 +155,7 @@ std::int16_t project_list_dialog_callback(std::int16_t message, std::int16_t dia
         case QK_Click: return click(dialogId, item, *data, msgData);
         default: return 0;
         }
-    } catch (...) {
-        // Nothing may cross back into the host's dialog loop.
-        return 0;
-    }
+    });
 }
 
 std::int16_t delete_confirm_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item,
@@ -172,7 +170,7 @@ std::int16_t delete_confirm_dialog_callback(std::int16_t message, std::int16_t, 
 std::int16_t delete_error_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
                                           std::intptr_t userData, std::intptr_t) noexcept
 {
-    try {
+    return guarded_callback("delete_error_dialog_callback()", [&]() -> std::int16_t {
         const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
         if (message == QK_Init && data != nullptr) {
             char count[16] = {};
@@ -181,7 +179,5 @@ std::int16_t delete_error_dialog_callback(std::int16_t message, std::int16_t dia
             return 0;
         }
         return message == QK_Click && item == 1 ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }

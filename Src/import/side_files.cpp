@@ -161,8 +161,19 @@ bool read_area_polygon(QF::Location location, QZ::Array<API_Coord>& outline)
         return false;
     }
     const std::string_view text = up_to_nul(buffer);
+    // An outline nests four containers deep (the document, "coordinates", the
+    // ring, a point); deeper nesting is refused when it opens, before a large
+    // file of brackets can build its tree.
+    struct nested_too_deep {};
+    const auto refuse_deep = [](int depth, host_json::parse_event_t event, host_json&) {
+        constexpr int deepest_container = 3;
+        const bool opens = event == host_json::parse_event_t::object_start ||
+                           event == host_json::parse_event_t::array_start;
+        if (opens && depth > deepest_container) throw nested_too_deep{};
+        return true;
+    };
     try {
-        const host_json root = host_json::parse(text.begin(), text.end(), nullptr, true, false);
+        const host_json root = host_json::parse(text.begin(), text.end(), refuse_deep, true, false);
         const QZ::HostString why = outline_from(root, outline);
         if (why.empty()) return true;
         outline.Clear();
@@ -174,6 +185,8 @@ bool read_area_polygon(QF::Location location, QZ::Array<API_Coord>& outline)
         report_area_failure(location, why);
     } catch (const host_json::exception&) {
         report_area_failure(location, "its content cannot be taken as an outline");
+    } catch (const nested_too_deep&) {
+        report_area_failure(location, "it nests deeper than an outline");
     }
     outline.Clear();
     return false;

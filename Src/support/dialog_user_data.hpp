@@ -13,4 +13,4 @@ struct dialog_user_data {
 
 // Answers 1 (close) for a click on item 1, else 0.
 std::int16_t close_on_ok_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                         std::intptr_t userData, std::intptr_t msgData);
+                                         std::intptr_t userData, std::intptr_t msgData) noexcept;

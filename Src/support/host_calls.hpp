@@ -12,6 +12,7 @@
 #include "host/library_records.hpp"
 #include "host/records.hpp"
 #include "host/resources.hpp"
+#include "support/edge_guard.hpp"
 
 #include <cstdint>
 #include <new>
@@ -137,13 +138,7 @@ host_error call_undoable_command(const QZ::UniString& title, host_undoable_body_
 template <class Body>
 host_error run_undoable_body(void* context) noexcept
 {
-    try {
-        return (*static_cast<Body*>(context))();
-    } catch (const std::bad_alloc&) {
-        return APIERR_MEMFULL;
-    } catch (...) {
-        return APIERR_COMMANDFAILED;
-    }
+    return guarded("QLAPI_CallUndoableCommand()", *static_cast<Body*>(context));
 }
 
 } // namespace host_calls_detail

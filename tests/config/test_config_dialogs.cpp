@@ -198,15 +198,38 @@ TEST_F(dialog_test, settings_without_shipped_file_reports_and_shows_nothing)
 
 TEST_F(dialog_test, settings_save_failure_is_reported)
 {
-    std::filesystem::create_directories(user_file());
     answer(R"([{"dialog": 32502, "do": [{"click": 1}]}])");
+    sim::faults::fail_file_open(QF_AccessDenied, 2);   // the shipped file's open succeeds
     MenuTerrainSettingsOpen();
+    sim::faults::reset();
     ASSERT_EQ(stand_in::reports().size(), 1u);
     EXPECT_EQ(stand_in::reports()[0].rfind("Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->save() / "
                                            "terrain_import_ini::save() / MiniIniConfigWrite# QF::File::Open *",
                                            0),
               0u)
         << stand_in::reports()[0];
+}
+
+// A user copy that exists but cannot be read is reported before the dialog
+// opens; Cancel leaves it untouched, OK keeps it beside the new one.
+TEST_F(dialog_test, AnUnreadableUserCopyIsReportedAndKept)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        std::filesystem::remove_all(user_file().parent_path());
+        std::filesystem::create_directories(user_file().parent_path());
+        write_file(user_file(), "");
+        fake_host::host().reports.clear();
+        answer(confirm ? R"([{"dialog": 32502, "do": [{"click": 1}]}])" : R"([{"dialog": 32502, "do": [{"click": 2}]}])");
+        MenuTerrainSettingsOpen();
+        ASSERT_EQ(stand_in::reports().size(), 1u);
+        EXPECT_EQ(stand_in::reports()[0],
+                  "Error point: QUORVIK / MenuTerrainSettingsOpen() / t_config->init() / terrain_import_ini::init_loader() "
+                  "/ MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (0 bytes)");
+        const std::filesystem::path kept = user_file().parent_path() / "terrainsettings.txt.unreadable";
+        EXPECT_EQ(std::filesystem::exists(kept), confirm);
+        EXPECT_EQ(saved().empty(), !confirm);
+    }
 }
 
 TEST(settings_callback, item_kind_answers)

@@ -7,6 +7,7 @@
 
 #include "host/error_codes.hpp"
 #include "host/memory.hpp"
+#include "sim/control.hpp"
 
 #include <ostream>
 #include <string>
@@ -120,7 +121,30 @@ TEST_F(settings_test, unreadable_user_copy_leaves_the_built_in_defaults)
         ASSERT_EQ(s->init(), 1);
         expect_built_in_defaults(*s);
         EXPECT_EQ(std::string(s->message), folder ? not_a_file : illegal_length);
+        EXPECT_TRUE(s->user_copy_unreadable);
     }
+}
+
+TEST_F(settings_test, SaveKeepsAnUnreadableUserCopyBesideItFirst)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    write_user_file("");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    ASSERT_TRUE(s->user_copy_unreadable);
+    ASSERT_EQ(s->save(), 1) << s->message;
+    const std::filesystem::path kept = user_file().parent_path() / "terrainsettings.txt.unreadable";
+    EXPECT_EQ(read_file(kept), "");
+    EXPECT_NE(read_file(user_file()).find("[include_terrain="), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(user_file().parent_path() / "terrainsettings.txt.tmp"));
+
+    // A readable copy keeps no such copy, and the kept one stays as it was.
+    write_file(kept, "older");
+    const settings_ptr again = make_settings();
+    ASSERT_EQ(again->init(), 1);
+    EXPECT_FALSE(again->user_copy_unreadable);
+    ASSERT_EQ(again->save(), 1);
+    EXPECT_EQ(read_file(kept), "older");
 }
 
 TEST_F(settings_test, a_chosen_import_folder_elsewhere_is_not_created)
@@ -300,12 +324,33 @@ TEST_F(settings_test, save_reports_a_settings_folder_that_cannot_be_made)
 
 TEST_F(settings_test, save_reports_the_writer_text)
 {
-    // A folder where the file should be: the writer cannot open it.
-    std::filesystem::create_directories(user_file());
+    write_file(shipped_file(), "[pen_roads=7]");
+    // The writer cannot open its file: the user's copy stays as it was.
+    write_user_file("[pen_roads=7]");
     const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    sim::faults::fail_file_open(QF_AccessDenied);
     EXPECT_EQ(s->save(), 0);
+    sim::faults::reset();
     const std::string message = s->message;
     EXPECT_EQ(message.rfind("terrain_import_ini::save() / MiniIniConfigWrite# QF::File::Open *", 0), 0u) << message;
+    EXPECT_EQ(read_file(user_file()), "[pen_roads=7]");
+}
+
+TEST_F(settings_test, AFailedWriteLeavesTheUserCopyWhole)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    write_user_file("[pen_roads=7]");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    sim::faults::fail_file_write(QF_CreationError);
+    EXPECT_EQ(s->save(), 0);
+    sim::faults::reset();
+    const std::string message = s->message;
+    EXPECT_EQ(message.rfind("terrain_import_ini::save() / MiniIniConfigWrite# QF::File::WriteBin *", 0), 0u)
+        << message;
+    EXPECT_EQ(read_file(user_file()), "[pen_roads=7]");
+    EXPECT_FALSE(std::filesystem::exists(user_file().parent_path() / "terrainsettings.txt.tmp"));
 }
 
 TEST(settings_copy, all_takes_every_attribute_but_the_folder)

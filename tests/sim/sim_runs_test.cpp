@@ -314,3 +314,11 @@ TEST(SimRun, UsageErrorsAreExitCode2)
 }
 
 } // namespace
+
+TEST(SimRun, AMenuWhoseRegistrationFailedCannotBePicked)
+{
+    const ScratchFolder scratch;
+    const SimRun run = run_sim(scratch, with_fake(26, {"--fail-slot", "menu_register=0x81060001@1", "menu", "32501"}));
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("menu 32501 cannot be picked"), std::string::npos) << run.err;
+}
