@@ -18,7 +18,7 @@ public:
     PluginModule& operator=(const PluginModule&) = delete;
     ~PluginModule();
 
-    // Loads the one *.so of the folder, reads its export record and checks it
+    // Loads the one shared library (*.so, *.dll on Windows) of the folder, reads its export record and checks it
     // against the host's major version. False with a message when the folder
     // holds no single library, the exports are missing, or the build is for
     // another host; nothing stays loaded then.

@@ -45,6 +45,7 @@ public:
     script_arg(long value) noexcept : kind_(kind::integer), integer_(value) {}
     script_arg(long long value) noexcept : kind_(kind::integer), integer_(value) {}
     script_arg(unsigned long value) noexcept : kind_(kind::integer), integer_(static_cast<std::int64_t>(value)) {}
+    script_arg(unsigned long long value) noexcept : kind_(kind::integer), integer_(static_cast<std::int64_t>(value)) {}
     script_arg(std::string_view value) noexcept : kind_(kind::text), text_(value) {}
     script_arg(const char* value) noexcept : kind_(kind::text), text_(value == nullptr ? "" : value) {}
 

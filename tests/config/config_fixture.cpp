@@ -4,6 +4,7 @@
 
 #include "support/errors.hpp"
 #include "sim/control.hpp"
+#include "scratch_path.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,9 +14,7 @@
 
 void ConfigFixture::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvik-config-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_scratch_folder("quorvik-config-");
     std::filesystem::create_directories(plugin_dir());
     std::filesystem::create_directories(documents_dir());
     std::filesystem::create_directories(import_parent_dir());

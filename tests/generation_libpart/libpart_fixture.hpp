@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "scratch_path.hpp"
 
 namespace libpart_test {
 
@@ -140,8 +140,7 @@ class LibpartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "libpart-test-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
+        folder_ = make_scratch_folder("libpart-test-");
         reset_host();
         libpart_creator::instance().model_file = QF::Location();
         live_before_ = sim::memory::counts();

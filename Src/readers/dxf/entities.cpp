@@ -292,7 +292,7 @@ bool Reader::readLwPolyline(Polyline& polyline)
 
 namespace {
 
-constexpr bool isZero(double value) noexcept { return std::fabs(value) <= 1e-5; }
+constexpr bool isZero(double value) noexcept { return value <= 1e-5 && value >= -1e-5; }
 
 bool hasExtrusion(double x, double y, double z) noexcept
 {
