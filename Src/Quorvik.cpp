@@ -40,10 +40,10 @@ constexpr std::array<menu_command, 6> menu_commands{{
     {32506, MenuAboutOpen, 0, "MenuAboutOpen()"},
 }};
 
-const menu_command* find_command(std::uint16_t menuId)
+const menu_command* find_command(std::uint16_t menu_id)
 {
     for (const menu_command& command : menu_commands)
-        if (menuId == command.english_id || menuId == localized_id(command.english_id, true)) return &command;
+        if (menu_id == command.english_id || menu_id == localized_id(command.english_id, true)) return &command;
     return nullptr;
 }
 

@@ -22,7 +22,7 @@ std::vector<std::filesystem::path> libraries_in(const std::filesystem::path& fol
 
 PluginModule::~PluginModule() { close(); }
 
-bool PluginModule::open(const std::filesystem::path& folder, int hostMajor, std::string& error)
+bool PluginModule::open(const std::filesystem::path& folder, int host_major, std::string& error)
 {
     close();
     std::error_code ec;
@@ -58,9 +58,9 @@ bool PluginModule::open(const std::filesystem::path& folder, int hostMajor, std:
     exports_ = host_export_record{};
     get_exports(&exports_);
     const int major = export_major_version(exports_.version_word);
-    if (major != hostMajor) {
+    if (major != host_major) {
         error = "plug-in " + file_.string() + " is built for host " + std::to_string(major) + ", this host is " +
-                std::to_string(hostMajor);
+                std::to_string(host_major);
         close();
         return false;
     }

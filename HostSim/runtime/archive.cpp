@@ -287,13 +287,13 @@ void Extraction::remove_made() noexcept
 
 } // namespace
 
-host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Location& targetFolder)
+host_error QAExtractArchive(const QF::Location& archive_location, const QF::Location& target_folder)
 {
     try {
         QZ::UniString text;
-        if (archiveLocation.ToPath(&text) != NoError) return QF_BadLocation;
+        if (archive_location.ToPath(&text) != NoError) return QF_BadLocation;
         const stdfs::path source = utf8_path(sim::utf::to_utf8(text.View()));
-        if (targetFolder.ToPath(&text) != NoError) return QF_BadLocation;
+        if (target_folder.ToPath(&text) != NoError) return QF_BadLocation;
         std::error_code error;
         if (!stdfs::exists(source, error)) return QF_FileNotFound;
         // Links above the folder are the user's own; the folder itself must be

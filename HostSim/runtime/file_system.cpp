@@ -32,10 +32,10 @@ struct Fault {
         ++calls;
         return code != NoError && calls >= from ? code : NoError;
     }
-    void set(host_error c, std::size_t fromCall) noexcept
+    void set(host_error c, std::size_t from_call) noexcept
     {
         code = c;
-        from = calls + std::max<std::size_t>(fromCall, 1);
+        from = calls + std::max<std::size_t>(from_call, 1);
     }
 };
 
@@ -104,7 +104,7 @@ bool consume_failing_delete(const std::string& name)
 
 namespace QF {
 
-host_error Init(bool /*useDefaults*/, const QZ::UniString& /*logName*/, std::int32_t /*logLevel*/)
+host_error Init(bool /*use_defaults*/, const QZ::UniString& /*log_name*/, std::int32_t /*log_level*/)
 {
     if (const host_error injected = state().init_fault.next(); injected != NoError) return injected;
     ++state().depth;
@@ -184,7 +184,7 @@ void Location::Clear() noexcept
 
 // ---- File ----
 
-File::File(const Location& location, std::int32_t onNotFound) : location_(location), onNotFound_(onNotFound)
+File::File(const Location& location, std::int32_t on_not_found) : location_(location), on_not_found_(on_not_found)
 {
     if (location_.IsEmpty()) {
         status_ = QF_BadLocation;
@@ -192,7 +192,7 @@ File::File(const Location& location, std::int32_t onNotFound) : location_(locati
     }
     // A file that must exist and does not: the object reports it from the start.
     struct stat info {};
-    if (onNotFound_ == Fail && stat(path_of(location_).c_str(), &info) != 0) status_ = error_from_errno(errno, QF_FileNotFound);
+    if (on_not_found_ == Fail && stat(path_of(location_).c_str(), &info) != 0) status_ = error_from_errno(errno, QF_FileNotFound);
 }
 
 File::~File() { Close(); }
@@ -217,7 +217,7 @@ host_error File::GetDataLength(std::uint64_t* length) const
     return NoError;
 }
 
-host_error File::Open(std::int32_t openMode, std::int32_t /*accessDeniedTreatment*/)
+host_error File::Open(std::int32_t open_mode, std::int32_t /*access_denied_treatment*/)
 {
     if (status_ != NoError) return status_;
     if (const host_error injected = state().open_fault.next(); injected != NoError) return injected;
@@ -226,9 +226,9 @@ host_error File::Open(std::int32_t openMode, std::int32_t /*accessDeniedTreatmen
     struct stat info {};
     const bool exists = stat(path.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) return QF_NotAFile;
-    if (!exists && onNotFound_ != Create) return QF_FileNotFound;
+    if (!exists && on_not_found_ != Create) return QF_FileNotFound;
     std::FILE* stream = nullptr;
-    if (openMode == WriteMode) {
+    if (open_mode == WriteMode) {
         stream = std::fopen(path.c_str(), "wb");
     } else {
         if (!exists) {
@@ -289,7 +289,7 @@ Folder::Folder(const Location& location) : location_(location)
     }
 }
 
-host_error Folder::CreateFolder(const Name& name, std::int32_t /*accessDeniedTreatment*/)
+host_error Folder::CreateFolder(const Name& name, std::int32_t /*access_denied_treatment*/)
 {
     if (status_ != NoError) return status_;
     Location made = location_;
@@ -320,9 +320,9 @@ bool Folder::IsWritable() const { return status_ == NoError && access(path_of(lo
 
 // ---- TreeEnumerator ----
 
-bool TreeEnumerator::EntryFound(const Name& name, bool isFolder)
+bool TreeEnumerator::EntryFound(const Name& name, bool is_folder)
 {
-    return isFolder ? folder_entry_found(name) : file_entry_found(name);
+    return is_folder ? folder_entry_found(name) : file_entry_found(name);
 }
 
 bool TreeEnumerator::file_entry_found(const Name&) { return false; }
@@ -344,8 +344,8 @@ host_error TreeEnumerator::Do()
         if (error) return QF_FolderNotFound;
         for (; it != stdfs::directory_iterator(); it.increment(error)) {
             if (error) return QF_TreeEnumeratorErrors;
-            std::error_code typeError;
-            const stdfs::file_status status = it->symlink_status(typeError);
+            std::error_code type_error;
+            const stdfs::file_status status = it->symlink_status(type_error);
             entries.push_back(Entry{it->path().filename().string(), status.type()});
         }
         if (error) return QF_TreeEnumeratorErrors;
@@ -390,12 +390,12 @@ host_error FileSystem::CreateFolder(const Location& location) const
     return error_from_errno(EACCES, QF_FolderNotFound);
 }
 
-host_error FileSystem::CreateFolder(const Location& location, std::int32_t /*accessDeniedTreatment*/) const
+host_error FileSystem::CreateFolder(const Location& location, std::int32_t /*access_denied_treatment*/) const
 {
     return CreateFolder(location);
 }
 
-host_error FileSystem::Move(const Location& from, const Location& to, std::int32_t /*dataSafety*/) const
+host_error FileSystem::Move(const Location& from, const Location& to, std::int32_t /*data_safety*/) const
 {
     if (from.IsEmpty() || to.IsEmpty()) return QF_BadLocation;
     const stdfs::path source(path_of(from));
@@ -449,11 +449,11 @@ void reset() noexcept
 
 namespace sim::faults {
 
-void fail_fs_init(std::int32_t code, std::size_t fromCall) noexcept { state().init_fault.set(code, fromCall); }
-void fail_fs_end(std::int32_t code, std::size_t fromCall) noexcept { state().end_fault.set(code, fromCall); }
-void fail_file_open(std::int32_t code, std::size_t fromCall) noexcept { state().open_fault.set(code, fromCall); }
-void fail_file_read(std::int32_t code, std::size_t fromCall) noexcept { state().read_fault.set(code, fromCall); }
-void fail_file_write(std::int32_t code, std::size_t fromCall) noexcept { state().write_fault.set(code, fromCall); }
+void fail_fs_init(std::int32_t code, std::size_t from_call) noexcept { state().init_fault.set(code, from_call); }
+void fail_fs_end(std::int32_t code, std::size_t from_call) noexcept { state().end_fault.set(code, from_call); }
+void fail_file_open(std::int32_t code, std::size_t from_call) noexcept { state().open_fault.set(code, from_call); }
+void fail_file_read(std::int32_t code, std::size_t from_call) noexcept { state().read_fault.set(code, from_call); }
+void fail_file_write(std::int32_t code, std::size_t from_call) noexcept { state().write_fault.set(code, from_call); }
 
 void reset() noexcept
 {

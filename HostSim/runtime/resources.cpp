@@ -52,11 +52,11 @@ std::span<const unsigned char> GetResource(Module module, std::uint32_t type, st
 
 } // namespace QH
 
-host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t resId, std::int32_t index, QH::Module module)
+host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t res_id, std::int32_t index, QH::Module module)
 {
     if (text == nullptr) return APIERR_BADPARS;
     text->Clear();
-    const std::span<const unsigned char> list = QH::GetResource(module, QH::StringList, resId);
+    const std::span<const unsigned char> list = QH::GetResource(module, QH::StringList, res_id);
     if (list.empty()) return APIERR_BADID;
     if (index < 1) return APIERR_BADINDEX;
     // Items are NUL-terminated UTF-8 texts one after the other; a last item
@@ -75,14 +75,14 @@ host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t resId, 
     return APIERR_BADINDEX;
 }
 
-QH::Module QHInitModuleImageCache(void* moduleHandle)
+QH::Module QHInitModuleImageCache(void* module_handle)
 {
     ResourceState& s = state();
     const QH::ModuleResourceTable* table = nullptr;
-    if (const auto it = s.registered.find(moduleHandle); it != s.registered.end()) {
+    if (const auto it = s.registered.find(module_handle); it != s.registered.end()) {
         table = it->second;
-    } else if (moduleHandle != nullptr) {
-        void* symbol = dlsym(moduleHandle, QH::ModuleResourceSymbol);
+    } else if (module_handle != nullptr) {
+        void* symbol = dlsym(module_handle, QH::ModuleResourceSymbol);
         if (symbol != nullptr) table = reinterpret_cast<QH::ModuleResourceFunction>(symbol)();
     }
     if (table == nullptr) {

@@ -203,11 +203,11 @@ protected:
 
     // The lines of the 3D section of a model written by write_3d_script.
     std::vector<std::string> script_3d(const model& m, std::uint32_t* materials = nullptr,
-                                       bool removeDuplicates = false)
+                                       bool remove_duplicates = false)
     {
         libpart_creator& creator = libpart_creator::instance();
         creator.smooth_angle = 45;
-        creator.remove_duplicate_faces = removeDuplicates;
+        creator.remove_duplicate_faces = remove_duplicates;
         creator.model_file = location(write_file("model.3ds", model_bytes(m)));
         std::uint32_t count = 0;
         EXPECT_EQ(creator.write_3d_script(count), 0);

@@ -26,7 +26,7 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
         // host allocator would copy byte by byte.
         buffer.resize(bytes.size());
         if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());
-        countedVerticesLeft_ = buffer.size() / minRecordBytes;
+        counted_vertices_left_ = buffer.size() / min_record_bytes;
         if (!parse()) return false;
     } catch (const std::bad_alloc&) {
         return false;   // what was read before stays; nothing is resolved

@@ -121,10 +121,10 @@ private:
     }
 
     // The fewest bytes of a counted vertex record: a "0" code and two line ends.
-    static constexpr std::size_t minRecordBytes = 3;
+    static constexpr std::size_t min_record_bytes = 3;
 
     std::uint32_t position = 0;           // offset of the next byte to take
-    std::size_t countedVerticesLeft_ = 0; // counted vertices the rest of the read may make
+    std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
     std::size_t resolveVisits_ = 0;
     QZ::HostVector<std::uint8_t> buffer;  // the reader's copy of the input
     Group group;                          // the current group; views into buffer
