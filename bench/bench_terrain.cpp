@@ -2,10 +2,8 @@
 // n by n vertices one metre apart under an area outline along its border, a
 // road strip across it and a water patch, against a fake host table.
 //
-// The plan tests against the outline run for every vertex and edge, so a
-// build costs about (vertices + edges) times outline points; the outline
-// grows with n (the border vertices are inserted), making a build of n^2
-// vertices cost about n^3.
+// The area outline is a ring of k points inside the border (arguments n and
+// k); the plan tests against it go through the outline's indexes.
 #include "package/chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
@@ -15,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +36,8 @@ struct grid_mesh {
 
 // A mesh of columns by rows vertices from (x0, y0), `step` apart, two faces
 // a cell; heights from `height`.
+float terrain_height(float x, float y) { return 40.0f + 3.0f * std::sin(x / 7.0f) + 2.0f * std::cos(y / 5.0f); }
+
 template <class Height>
 grid_mesh make_grid(int columns, int rows, float x0, float y0, float step, Height height)
 {
@@ -57,21 +58,39 @@ grid_mesh make_grid(int columns, int rows, float x0, float y0, float step, Heigh
     return mesh;
 }
 
-void write_model(const std::filesystem::path& path, const grid_mesh& mesh)
+void write_meshes(qpkg::ChunkWriter3ds& w, const grid_mesh& mesh)
 {
-    qpkg::ChunkWriter3ds w;
-    w.begin(id::m3d_magic).begin(id::mdata).begin(id::named_object).name("grid").begin(id::tri_object);
+    w.begin(id::named_object).name("grid").begin(id::tri_object);
     w.begin(id::point_array).u16(static_cast<std::uint16_t>(mesh.xyz.size() / 3));
     for (const float value : mesh.xyz) w.f32(value);
     w.end();
     w.begin(id::face_array).u16(static_cast<std::uint16_t>(mesh.faces.size() / 3));
     for (std::size_t f = 0; f < mesh.faces.size(); f += 3) w.u16(mesh.faces[f]).u16(mesh.faces[f + 1]).u16(mesh.faces[f + 2]).u16(0);
     w.end();
-    w.end().end().end().end();
+    w.end().end();
+}
+
+void write_model(const std::filesystem::path& path, const std::vector<grid_mesh>& meshes)
+{
+    qpkg::ChunkWriter3ds w;
+    w.begin(id::m3d_magic).begin(id::mdata);
+    for (const grid_mesh& mesh : meshes) write_meshes(w, mesh);
+    w.end().end();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes().data()), std::streamsize(w.size()));
 }
 
-float terrain_height(float x, float y) { return 40.0f + 3.0f * std::sin(x / 7.0f) + 2.0f * std::cos(y / 5.0f); }
+// An n by n terrain in tiles of at most 200 by 200 vertices (16-bit indices).
+std::vector<grid_mesh> terrain_tiles(int n)
+{
+    std::vector<grid_mesh> tiles;
+    for (int r = 0; r < n; r += 200) {
+        for (int c = 0; c < n; c += 200) {
+            tiles.push_back(make_grid(std::min(200, n - c), std::min(200, n - r), float(c), float(r), 1, terrain_height));
+        }
+    }
+    return tiles;
+}
+
 
 // Swallows the 3DS reader's trace for the duration of the benchmark.
 class null_buffer : public std::streambuf {
@@ -87,15 +106,16 @@ QF::Location location_of(const std::filesystem::path& path)
 
 void BM_TerrainBuild(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));   // at most 255: one mesh of 16-bit indices
+    const int n = static_cast<int>(state.range(0));
+    const int k = static_cast<int>(state.range(1));
     const float side = float(n - 1);
     const auto folder = std::filesystem::temp_directory_path() / ("quorvik-bench-terrain-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    write_model(folder / "terrain.3ds", make_grid(n, n, 0, 0, 1, terrain_height));
-    write_model(folder / "road.3ds", make_grid(2 * n, 2, 0.25f, side / 2, 0.5f, [](float x, float y) {
+    write_model(folder / "terrain.3ds", terrain_tiles(n));
+    write_model(folder / "road.3ds", {make_grid(2 * n, 2, 0.25f, side / 2, 0.5f, [](float x, float y) {
                     return terrain_height(x, y) + 0.1f;
-                }));
-    write_model(folder / "water.3ds", make_grid(40, 40, side / 4, side / 4, 0.5f, [](float, float) { return 38.5f; }));
+                })});
+    write_model(folder / "water.3ds", {make_grid(40, 40, side / 4, side / 4, 0.5f, [](float, float) { return 38.5f; })});
     const QF::Location terrain = location_of(folder / "terrain.3ds");
     const QF::Location road = location_of(folder / "road.3ds");
     const QF::Location water = location_of(folder / "water.3ds");
@@ -106,9 +126,12 @@ void BM_TerrainBuild(benchmark::State& state)
     job.road = &road;
     job.water = &water;
     job.contour_pen = 61;
-    for (const API_Coord c : {API_Coord{0, 0}, API_Coord{side, 0}, API_Coord{side, side}, API_Coord{0, side},
-                              API_Coord{0, 0}})
-        job.area.Push(c);
+    // A ring of k points, a little wobbly, inside the border.
+    for (int i = 0; i <= k; ++i) {
+        const double a = 2 * 3.141592653589793 * (i % k) / k;
+        const double r = side * (0.45 + 0.02 * std::sin(7 * a));
+        job.area.Push(API_Coord{side / 2 + r * std::cos(a), side / 2 + r * std::sin(a)});
+    }
 
     const QZ::UniString title("Placing QUORVIK mesh elements", CC_UTF8);
     null_buffer sink;
@@ -130,6 +153,12 @@ void BM_TerrainBuild(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TerrainBuild)->Arg(64)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainBuild)
+    ->Args({100, 500})
+    ->Args({200, 2000})
+    ->Args({400, 8000})
+    ->Args({800, 32000})
+    ->Args({800, 500})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

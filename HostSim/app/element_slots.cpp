@@ -4,6 +4,7 @@
 // that is not a simple closed polygon answers APIERR_IRREGULARPOLY.
 #include "versioned_slots.hpp"
 
+#include "code_page_text.hpp"
 #include "polygon_split.hpp"
 #include "record_access.hpp"
 
@@ -213,7 +214,7 @@ nlohmann::json describe(const HostSession& session, const host_element_record& e
     const stored_attribute* layer =
         session.model().attributes().get(attribute_kind::layer, static_cast<std::int32_t>(element.header.layer));
     require(layer != nullptr, APIERR_BADINDEX);
-    nlohmann::json fields = {{"kind", kind}, {"layer", layer->name}, {"command", *session.current_command}};
+    nlohmann::json fields = {{"kind", kind}, {"layer", utf8_from_code_page(layer->name)}, {"command", *session.current_command}};
     switch (element.header.type_id) {
     case host_element_type::Object:
         describe_object(session, element.object, memo, fields);

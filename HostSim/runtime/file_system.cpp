@@ -42,6 +42,7 @@ struct Fault {
 struct FsState {
     std::map<std::int32_t, std::string> special;
     std::multiset<std::string> failing_deletes;
+    std::optional<std::uint64_t> free_space;
     int depth = 0;
     Fault init_fault;
     Fault end_fault;
@@ -436,11 +437,14 @@ namespace sim::fs {
 void set_special_location(std::int32_t which, const std::string& path) { state().special[which] = path; }
 void fail_delete_of(const std::string& name) { state().failing_deletes.insert(name); }
 int init_depth() noexcept { return state().depth; }
+void set_free_space(std::optional<std::uint64_t> bytes) noexcept { state().free_space = bytes; }
+std::optional<std::uint64_t> free_space() noexcept { return state().free_space; }
 
 void reset() noexcept
 {
     state().special.clear();
     state().failing_deletes.clear();
+    state().free_space.reset();
     state().depth = 0;
 }
 

@@ -63,7 +63,8 @@ public:
     static void copy_values(terrain_import_ini& destination, const terrain_import_ini& source, bool all);
 
     MiniIniEntry entries[entry_count]{};
-    char file_buffer[file_buffer_size]{};
+    // Left uninitialised: reads and writes use only the bytes they put into it.
+    char file_buffer[file_buffer_size];
     char ini_error[text_size]{};
     // Conversion scratch: the include values as integers, and the import
     // folder's 8-bit text on its way to or from its hex form.

@@ -11,11 +11,17 @@ constexpr double at_point = 0.01;
 // Tolerance of the slope and offset tests of an edge.
 constexpr double on_edge = 0.01;
 constexpr double axis_eps = 1e-5;
-constexpr int max_tries = 5;
 
 bool strictly_between(double v, double a, double b) noexcept { return (a < v && v < b) || (b < v && v < a); }
 
-bool on_edge_of(const vec3& p, const vec3& first, const vec3& second) noexcept
+bool near_point(const vec3& a, const vec3& b) noexcept
+{
+    return nearly_equal(a.x, b.x, axis_eps) && nearly_equal(a.y, b.y, axis_eps);
+}
+
+} // namespace
+
+bool point_on_edge(const vec3& p, const vec3& first, const vec3& second) noexcept
 {
     const double x1 = first.x, y1 = first.y, x2 = second.x, y2 = second.y;
     const bool vertical = nearly_equal(x1, x2, axis_eps);
@@ -27,8 +33,26 @@ bool on_edge_of(const vec3& p, const vec3& first, const vec3& second) noexcept
     return strictly_between(p.x, x1, x2) && std::fabs((y2 - y1) / (x2 - x1) - (y2 - p.y) / (x2 - p.x)) < on_edge;
 }
 
-// A target in the square 0 to 9.999 of absolute plan coordinates.
-vec3 draw_target() noexcept
+bool short_edge(const vec3& first, const vec3& second) noexcept
+{
+    return std::hypot(second.x - first.x, second.y - first.y) < axis_eps;
+}
+
+edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept
+{
+    if (short_edge(first, second)) return edge_cast::passes;
+    if (lines_parallel(target, p, first, second)) return edge_cast::abandons;
+    const vec3 x = line_intersection(target, p, first, second);
+    if (near_point(x, first) || near_point(x, second)) return edge_cast::abandons;
+    const bool crossed = nearly_equal(first.x, second.x, axis_eps)
+                             ? strictly_between(x.y, first.y, second.y) && (x.y - p.y) / (target.y - p.y) > 0
+                             : strictly_between(x.x, first.x, second.x) && (x.x - p.x) / (target.x - p.x) > 0;
+    return crossed ? edge_cast::crosses : edge_cast::passes;
+}
+
+void ray_test::seed() noexcept { crt::srand(static_cast<unsigned int>(crt::time_seconds())); }
+
+vec3 ray_test::draw_target() noexcept
 {
     vec3 target;
     target.x = (crt::rand() % 10000) / 1000.0;
@@ -36,41 +60,11 @@ vec3 draw_target() noexcept
     return target;
 }
 
-bool unusable_target(const vec3& target, const vec3& p, std::span<const vec3> outline, int tries) noexcept
+bool ray_test::near_or_on_axis(const vec3& target, const vec3& p) noexcept
 {
     if (std::fabs(target.x - p.x) < 1.0 && std::fabs(target.y - p.y) < 1.0) return true;
-    if (nearly_equal(target.x, p.x, axis_eps) || nearly_equal(target.y, p.y, axis_eps)) return true;
-    return tries < max_tries && point_on_outline(target, outline);
+    return nearly_equal(target.x, p.x, axis_eps) || nearly_equal(target.y, p.y, axis_eps);
 }
-
-bool near_point(const vec3& a, const vec3& b) noexcept
-{
-    return nearly_equal(a.x, b.x, axis_eps) && nearly_equal(a.y, b.y, axis_eps);
-}
-
-enum class cast_result { counted, abandoned };
-
-// Counts the edges that the ray from p through the target crosses. A ray
-// parallel to an edge, or meeting an edge's line at one of its ends, is
-// abandoned with the count so far.
-cast_result cast_ray(const vec3& p, const vec3& target, std::span<const vec3> outline, int& crossings) noexcept
-{
-    crossings = 0;
-    for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-        const vec3& first = outline[i];
-        const vec3& second = outline[i + 1];
-        if (lines_parallel(target, p, first, second)) return cast_result::abandoned;
-        const vec3 x = line_intersection(target, p, first, second);
-        if (near_point(x, first) || near_point(x, second)) return cast_result::abandoned;
-        const bool crossed = nearly_equal(first.x, second.x, axis_eps)
-                                 ? strictly_between(x.y, first.y, second.y) && (x.y - p.y) / (target.y - p.y) > 0
-                                 : strictly_between(x.x, first.x, second.x) && (x.x - p.x) / (target.x - p.x) > 0;
-        if (crossed) ++crossings;
-    }
-    return cast_result::counted;
-}
-
-} // namespace
 
 vec3 vec3_add(const vec3& a, const vec3& b) noexcept { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -107,7 +101,7 @@ bool point_on_outline_index(const vec3& p, std::span<const vec3> outline, std::p
         }
     }
     for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-        if (on_edge_of(p, outline[i], outline[i + 1])) {
+        if (point_on_edge(p, outline[i], outline[i + 1])) {
             index = static_cast<std::ptrdiff_t>(i);
             return true;
         }
@@ -123,18 +117,16 @@ bool point_on_outline(const vec3& p, std::span<const vec3> outline) noexcept
 
 bool point_in_polygon(const vec3& p, std::span<const vec3> outline) noexcept
 {
-    crt::srand(static_cast<unsigned int>(crt::time_seconds()));
-    int tries = 0;
-    int crossings = 0;
-    for (;;) {
-        if (tries >= max_tries) return crossings % 2 == 1;
-        ++tries;
-        vec3 target = draw_target();
-        while (unusable_target(target, p, outline, tries)) {
-            ++tries;
-            target = draw_target();
+    const auto on_outline = [&](const vec3& q) { return point_on_outline(q, outline); };
+    // Counts the crossings up to the first edge that ends the cast.
+    const auto cast = [&](const vec3& target, int& crossings) {
+        crossings = 0;
+        for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
+            const edge_cast e = cast_edge(p, target, outline[i], outline[i + 1]);
+            if (e == edge_cast::abandons) return true;
+            if (e == edge_cast::crosses) ++crossings;
         }
-        if (outline.size() < 2) return false;
-        if (cast_ray(p, target, outline, crossings) == cast_result::counted) return crossings % 2 == 1;
-    }
+        return false;
+    };
+    return point_in_polygon_by(p, outline.size(), on_outline, cast);
 }

@@ -33,8 +33,56 @@ vec3 line_intersection(const vec3& a, const vec3& b, const vec3& c, const vec3& 
 bool point_on_outline_index(const vec3& p, std::span<const vec3> outline, std::ptrdiff_t& index) noexcept;
 bool point_on_outline(const vec3& p, std::span<const vec3> outline) noexcept;
 
+// Whether `p` lies on the edge from `first` to `second` (the edge test of
+// point_on_outline_index).
+bool point_on_edge(const vec3& p, const vec3& first, const vec3& second) noexcept;
+
+// An edge shorter than 1e-5 (a repeated point): the ray test neither counts
+// it nor gives up at it.
+bool short_edge(const vec3& first, const vec3& second) noexcept;
+
+// What one edge does to the ray from `p` through `target` and on beyond it:
+// nothing, a crossing, or an end to the cast (the edge is parallel to the
+// ray, or the ray's line meets the edge's line at one of its ends).
+enum class edge_cast { passes, crosses, abandons };
+edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept;
+
 // Even-odd ray test of `p` against the outline, with rays towards random
 // targets. Reseeds the process-wide generator of crt from the calendar clock
 // at every call, so two calls within one second draw the same targets. For a
 // point on the outline the answer may depend on the rays drawn.
 bool point_in_polygon(const vec3& p, std::span<const vec3> outline) noexcept;
+
+// The ray test of point_in_polygon over any representation of the outline:
+// on_outline(q) is point_on_outline(q), and cast(target, crossings) sets
+// crossings to the count of the cast towards target and answers true when
+// the cast was abandoned. `edges` is the number of edges of the outline.
+namespace ray_test {
+// Seeds the generator from the calendar clock.
+void seed() noexcept;
+// A target in the square 0 to 9.999 of absolute plan coordinates.
+vec3 draw_target() noexcept;
+// A target within 1.0 of p in x and y, or level with p in x or y.
+bool near_or_on_axis(const vec3& target, const vec3& p) noexcept;
+constexpr int max_tries = 5;
+} // namespace ray_test
+
+template <class OnOutline, class Cast>
+bool point_in_polygon_by(const vec3& p, std::size_t points, OnOutline&& on_outline, Cast&& cast)
+{
+    ray_test::seed();
+    int tries = 0;
+    int crossings = 0;
+    for (;;) {
+        if (tries >= ray_test::max_tries) return crossings % 2 == 1;
+        ++tries;
+        vec3 target = ray_test::draw_target();
+        // The outline is looked at only when the cheap rules pass.
+        while (ray_test::near_or_on_axis(target, p) || (tries < ray_test::max_tries && on_outline(target))) {
+            ++tries;
+            target = ray_test::draw_target();
+        }
+        if (points < 2) return false;
+        if (!cast(target, crossings)) return crossings % 2 == 1;
+    }
+}

@@ -1,16 +1,17 @@
 // The builder's part up to the element: models, outline refinement, heights
 // and level lines. terrain_mesh_element.cpp makes the element.
 //
-// Cost: the plan tests against the outline (on it, inside it) scan the whole
-// outline and run for every model vertex and edge; every other search (near
-// inserted vertices, near outline points, near level-line ends and level
-// points) goes through a point_grid, so no step compares all vertices with
-// all others.
+// Cost: no step compares all vertices with all outline points. The tests on
+// and inside the outline go through its indexes (outline_index.hpp; while
+// model vertices are inserted, outline_chain below), and every other search
+// (near inserted vertices, outline points, level-line ends and level points)
+// goes through a point_grid.
 #include "generation/terrain_mesh_builder.hpp"
 
 #include "support/edge_guard.hpp"
 #include "support/errors.hpp"
 #include "support/file_reading.hpp"
+#include "generation/outline_index.hpp"
 #include "generation/point_grid.hpp"
 #include "support/host_calls.hpp"
 #include "readers/3ds/reader_3ds.hpp"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <span>
 
 namespace {
@@ -118,26 +120,180 @@ void for_each_vertex(const model_3ds& model, Vertex&& vertex)
     }
 }
 
+// The outline while model vertices are inserted into it: a list linked in
+// outline order, its edges in a grid (an edge is known by its first point),
+// and order labels that compare two points' places in the outline, so that
+// point_on_outline_index's lowest matching edge is found among the edges
+// near the point.
+class outline_chain {
+public:
+    outline_chain(std::span<const vec3> outline, std::size_t vertices)
+        : edges_([&] {
+              double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+              double reach = 0.0;
+              for (std::size_t i = 0; i < outline.size(); ++i) {
+                  const vec3& p = outline[i];
+                  if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+                  x0 = std::min(x0, p.x);
+                  y0 = std::min(y0, p.y);
+                  x1 = std::max(x1, p.x);
+                  y1 = std::max(y1, p.y);
+                  if (i + 1 < outline.size() && placeable_edge(p, outline[i + 1]))
+                      reach = std::max(reach, on_edge_reach(p, outline[i + 1]));
+              }
+              if (x0 > x1) x0 = y0 = x1 = y1 = 0.0;
+              // Inserted points lie on the edges, within their reach.
+              return cell_grid(x0 - reach, y0 - reach, x1 + reach, y1 + reach, outline.size() + vertices);
+          }())
+    {
+        const std::size_t n = outline.size();
+        points_.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            points_.push_back(outline[i]);
+            next_.push_back(i + 1 < n ? std::uint32_t(i + 1) : none);
+            point_grid_.insert(outline[i], i);
+        }
+        relabel();
+        for (std::size_t i = 0; i + 1 < n; ++i) enter_edge(std::uint32_t(i));
+    }
+
+    // point_on_outline_index on the outline as it stands; the edge is given
+    // by its first point.
+    bool on_outline_index(const vec3& p, std::uint32_t& edge, bool& at_point) const
+    {
+        at_point = near_point(p, at_point_reach);
+        if (at_point) return true;
+        bool found = false;
+        const auto test = [&](std::uint32_t e) {
+            const std::uint32_t second = next_[e];
+            if (second == none || (found && labels_[e] >= labels_[edge])) return;
+            if (point_on_edge(p, points_[e], points_[second])) {
+                edge = e;
+                found = true;
+            }
+        };
+        for (const std::uint32_t e : edges_.at(edges_.cell_of(p))) test(e);
+        for (const std::uint32_t e : everywhere_) test(e);
+        return found;
+    }
+
+    bool near_point(const vec3& p, double d) const
+    {
+        bool near = false;
+        point_grid_.for_each_near(p, d, [&](std::size_t i) {
+            near = within_xy(points_[i], p, d);
+            return !near;
+        });
+        return near;
+    }
+
+    // Puts p after the first point of `edge`.
+    void insert_after(std::uint32_t edge, const vec3& p)
+    {
+        const auto id = static_cast<std::uint32_t>(points_.size());
+        const std::uint32_t second = next_[edge];
+        points_.push_back(p);
+        next_.push_back(second);
+        next_[edge] = id;
+        point_grid_.insert(p, id);
+        const std::uint64_t low = labels_[edge];
+        const std::uint64_t high = second == none ? label_end : labels_[second];
+        labels_.push_back(low + (high - low) / 2);
+        if (high - low < 2) relabel();
+        // The old edge's cells still name `edge`; its test uses the new second end.
+        enter_edge(edge);
+        if (second != none) enter_edge(id);
+    }
+
+    // The points in outline order.
+    QZ::HostVector<vec3> outline() const
+    {
+        QZ::HostVector<vec3> result;
+        result.reserve(points_.size());
+        for (std::uint32_t i = points_.empty() ? none : 0; i != none; i = next_[i]) result.push_back(points_[i]);
+        return result;
+    }
+
+private:
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    static constexpr std::uint64_t label_end = std::uint64_t(1) << 62;
+    static constexpr double at_point_reach = 0.01;
+
+    void enter_edge(std::uint32_t e)
+    {
+        const vec3& a = points_[e];
+        const vec3& b = points_[next_[e]];
+        if (!placeable_edge(a, b)) {
+            everywhere_.push_back(e);
+            return;
+        }
+        std::size_t last = std::size_t(-1);
+        edges_.for_each_cell_near_segment(a, b, on_edge_reach(a, b), [&](std::size_t cell) {
+            if (cell == last) return;   // the border cells repeat
+            last = cell;
+            const std::span<const std::uint32_t> here = edges_.at(cell);
+            if (here.empty() || here.back() != e) edges_.add(cell, e);
+        });
+    }
+
+    // Spreads the labels evenly over the label range, in outline order. A
+    // gap halves at each insertion into it, so at least 61 - log2(n)
+    // insertions come between two runs.
+    void relabel()
+    {
+        labels_.resize(points_.size());
+        const std::uint64_t step = label_end / (std::uint64_t(points_.size()) + 1);
+        std::uint64_t label = step;
+        for (std::uint32_t i = points_.empty() ? none : 0; i != none; i = next_[i]) {
+            labels_[i] = label;
+            label += step;
+        }
+    }
+
+    QZ::HostVector<vec3> points_;
+    QZ::HostVector<std::uint32_t> next_;
+    QZ::HostVector<std::uint64_t> labels_;
+    cell_grid edges_;
+    point_grid point_grid_{1.0};
+    QZ::HostVector<std::uint32_t> everywhere_;
+};
+
 // The working lists of one build and its steps.
 class terrain_build {
 public:
     explicit terrain_build(const terrain_job& job) : job_(job) {}
 
+    // The area points placed, without a point that repeats the one before
+    // it (an edge shorter than 1e-5) and closed when the ring is left open,
+    // so that such an outline gives the mesh of the clean ring.
     void make_outline()
     {
-        outline.reserve(job_.area.GetSize());
-        for (const API_Coord& point : job_.area) outline.push_back(place(vec3{point.x, point.y, 0.0}));
+        outline.reserve(job_.area.GetSize() + 1);
+        for (const API_Coord& point : job_.area) {
+            const vec3 placed = place(vec3{point.x, point.y, 0.0});
+            if (outline.empty() || !short_edge(outline.back(), placed)) outline.push_back(placed);
+        }
+        if (outline.size() > 1 && !short_edge(outline.back(), outline.front())) outline.push_back(outline.front());
     }
 
     void insert_model_vertices(const terrain_models& models)
     {
+        std::size_t vertices = 0;
+        for (const model_3ds* model : {&models.terrain, &models.road, &models.water})
+            for_each_vertex(*model, [&](const vertex_3ds&) { ++vertices; });
+        {
+            outline_chain chain(outline, vertices);
+            insert_vertices(chain, models.terrain, true);
+            insert_vertices(chain, models.road, false);
+            insert_vertices(chain, models.water, false);
+            outline = chain.outline();
+        }
+        // Every inserted point's radius starts at 15.0 as the others' do.
         search_radius.assign(outline.size(), initial_search_radius);
-        insert_vertices(models.terrain, true);
-        insert_vertices(models.road, false);
-        insert_vertices(models.water, false);
         // No vertex at all: the heights are taken as they are (a flat mesh at 0).
         if (!has_base_level_) base_level = 0.0;
         for (std::size_t i = 0; i < outline.size(); ++i) outline_grid_.insert(outline[i], i);
+        index_.emplace(outline);
     }
 
     void set_base_heights()
@@ -228,14 +384,14 @@ private:
     bool near_outline_point(const vec3& p, double d) const
     {
         bool near = false;
-        outline_grid_.for_each_near(p, d, [&](std::size_t i) {
+        index_->for_each_point_near(p, d, [&](std::size_t i) {
             near = within_xy(p, outline[i], d);
             return !near;
         });
         return near;
     }
 
-    void insert_vertices(const model_3ds& model, bool terrain)
+    void insert_vertices(outline_chain& chain, const model_3ds& model, bool terrain)
     {
         for_each_vertex(model, [&](const vertex_3ds& v) {
             if (!has_base_level_ || v.z < base_level) {
@@ -245,15 +401,11 @@ private:
                 }
             }
             const vec3 d = place(v);
-            std::ptrdiff_t edge = -1;
-            if (!point_on_outline_index(d, outline, edge) || edge < 0) return;
-            if (terrain && std::any_of(outline.begin(), outline.end(), [&](const vec3& q) {
-                    return within_xy(q, d, terrain_insert_clearance);
-                }))
-                return;
-            const auto at = static_cast<std::size_t>(edge) + 1;
-            outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(at), d);
-            search_radius.insert(search_radius.begin() + static_cast<std::ptrdiff_t>(at), initial_search_radius);
+            std::uint32_t edge = 0;
+            bool at_point = false;
+            if (!chain.on_outline_index(d, edge, at_point) || at_point) return;
+            if (terrain && chain.near_point(d, terrain_insert_clearance)) return;
+            chain.insert_after(edge, d);
             inserted_vertices.push_back(d);
         });
     }
@@ -306,8 +458,8 @@ private:
     {
         snap_road_edge(a, b);
         if (within_xy(a, b, road_short_edge)) return;
-        if (point_on_outline(a, outline) && point_on_outline(b, outline)) return;
-        if (!point_in_polygon(a, outline) || !point_in_polygon(b, outline)) return;
+        if (index_->on_outline(a) && index_->on_outline(b)) return;
+        if (!index_->in_polygon(a) || !index_->in_polygon(b)) return;
         append_level_line(a, b);
     }
 
@@ -326,8 +478,8 @@ private:
     void add_level_point(const vec3& d)
     {
         if (near_outline_point(d, level_point_clearance)) return;
-        if (point_on_outline(d, outline)) return;
-        if (!point_in_polygon(d, outline)) return;
+        if (index_->on_outline(d)) return;
+        if (!index_->in_polygon(d)) return;
         if (near_line_end(d, level_point_match, true)) return;
         bool near = false;
         level_point_grid_.for_each_near(d, level_point_match, [&](std::size_t i) {
@@ -345,8 +497,23 @@ private:
         // The ends take the plan position of the outline points they come
         // near, and hand those points their height, even when the edge is
         // then dropped.
+        // A point that matches neither end changes nothing, so the scan goes
+        // from one matching point to the next: the first, in outline order
+        // after the last one, within reach of the ends as they stand.
         int matches = 0;
-        for (vec3& p : outline) {
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t next = outline.size();
+            const auto nearest = [&](const vec3& end) {
+                index_->for_each_point_near(end, water_match, [&](std::size_t i) {
+                    if (i >= from && i < next && within_xy(outline[i], end, water_match)) next = i;
+                    return true;
+                });
+            };
+            nearest(a);
+            nearest(b);
+            if (next == outline.size()) break;
+            vec3& p = outline[next];
             if (within_xy(p, a, water_match)) {
                 a.x = p.x;
                 a.y = p.y;
@@ -360,9 +527,10 @@ private:
                 ++matches;
             }
             if (matches == 1) return;
+            from = next + 1;
         }
-        if (point_on_outline(a, outline) || point_on_outline(b, outline)) return;
-        if (!point_in_polygon(a, outline) || !point_in_polygon(b, outline)) return;
+        if (index_->on_outline(a) || index_->on_outline(b)) return;
+        if (!index_->in_polygon(a) || !index_->in_polygon(b)) return;
         append_level_line(a, b);
     }
 
@@ -377,6 +545,8 @@ private:
     // Plan positions of the outline points (fixed once the vertices are
     // inserted), of both ends of every level line, and of the level points.
     point_grid outline_grid_{outline_cell};
+    // The plan tests against the refined outline.
+    std::optional<outline_index> index_;
     point_grid line_ends_{level_cell};
     point_grid level_point_grid_{level_cell};
     QZ::HostVector<std::size_t> snap_candidates_;

@@ -72,6 +72,15 @@ void report_bad_number(const QF::Location& file, const location_key& key, const 
     report_message(text);
 }
 
+// A failed get leaves the location as it is: setting over values the host did
+// not give would wipe those that the project has.
+void report_location_unreadable(host_error code)
+{
+    QZ::HostString text("The project location could not be read: ");
+    text += error_code_name(code);
+    report_message(text);
+}
+
 bool is_set(double coordinate) { return std::fabs(coordinate) > set_threshold; }
 
 bool overwrite_confirmed()
@@ -87,9 +96,9 @@ bool overwrite_confirmed()
 void store(const origin_location_values& values)
 {
     host_geolocation_record record{};
-    // A failed get leaves nothing of the host's: the record stays empty and
-    // so counts as a location not set.
-    if (host_env_request(host_request::GetGeoLocation, &record, nullptr) != NoError) record = host_geolocation_record{};
+    if (const host_error got = host_env_request(host_request::GetGeoLocation, &record, nullptr); got != NoError) {
+        return report_location_unreadable(got);
+    }
     const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
 
     if (values.latitude) record.latitude = *values.latitude;
@@ -121,8 +130,8 @@ void store(const origin_location_values& values)
 void store(const origin_location_values& values)
 {
     host_project_location_record record{};
-    if (host_env_request(host_request::GetProjectLocation, &record, nullptr) != NoError) {
-        record = host_project_location_record{};
+    if (const host_error got = host_env_request(host_request::GetProjectLocation, &record, nullptr); got != NoError) {
+        return report_location_unreadable(got);
     }
     const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
     if (values.latitude) record.latitude = *values.latitude;

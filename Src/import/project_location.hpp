@@ -34,7 +34,8 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
 
 // The location step: sets what the file gives, after the overwrite question
 // when a latitude or longitude already set would change. A missing or
-// unreadable file, one without keys, or a bad number changes nothing.
+// unreadable file, one without keys, or a bad number changes nothing; nor does
+// a failed get of the current location, which is reported.
 void set_project_location(const QF::Location& originFile);
 
 // User data: a std::uint32_t answer, 0 before; item 1 gives 1, any other

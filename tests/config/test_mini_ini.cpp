@@ -166,6 +166,18 @@ TEST_F(mini_ini_test, a_file_that_exactly_fills_the_buffer_is_read)
     EXPECT_EQ(used_entries(storage.entries), (entry_list{{"a", "1"}}));
 }
 
+// The configuration objects leave their buffers uninitialised: what a read
+// finds there from before must not reach the entries.
+TEST_F(mini_ini_test, bytes_past_the_file_in_the_buffer_are_not_scanned)
+{
+    reader_storage storage(4, 64);
+    const std::string stale = "[old=stale]";
+    for (std::size_t i = 0; i < storage.buffer.size(); ++i) storage.buffer[i] = stale[i % stale.size()];
+    // An unclosed entry at the end of the file: read on, it would close on the stale bytes.
+    ASSERT_TRUE(read_next_to_plugin("[a=1][b", storage)) << storage.error.data();
+    EXPECT_EQ(used_entries(storage.entries), (entry_list{{"a", "1"}}));
+}
+
 // The writer.
 
 class mini_ini_write : public mini_ini_test {
@@ -173,7 +185,8 @@ protected:
     std::filesystem::path target() const { return root() / "out.txt"; }
     bool write(std::span<const MiniIniEntry> entries, std::size_t bufferSize)
     {
-        buffer_.assign(bufferSize, '\0');
+        // Not zeroed, as the configuration objects' buffers: only the text may reach the file.
+        buffer_.assign(bufferSize, 'x');
         return MiniIniConfigWrite(text_of(target().string()), true, entries, buffer_, error_);
     }
     std::string error() const { return error_.data(); }

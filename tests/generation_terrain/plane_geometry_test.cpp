@@ -165,23 +165,46 @@ TEST_F(PointInPolygon, ReseedsAtEveryCallAndDrawsOneTargetPerCast)
     EXPECT_EQ(next, draw_after(2));
 }
 
-TEST_F(PointInPolygon, AbandonedCastsAnswerTheCountOfTheLastOne)
+TEST_F(PointInPolygon, RepeatedPointsAndOpenRingsNeitherCountNorEndACast)
 {
-    // A zero-length edge is parallel to every ray, so every cast is abandoned
-    // there: five tries, and the answer is what the last cast had counted
-    // before reaching it.
+    // A zero-length edge is parallel to every ray; it is skipped, so one
+    // cast (two draws) decides, as for the clean ring.
     outline_t zero_last = closed_square(-100, 100);
     zero_last.push_back(zero_last.back());
     outline_t zero_first = closed_square(-100, 100);
     zero_first.insert(zero_first.begin(), zero_first.front());
+    outline_t nearly_zero = closed_square(-100, 100);
+    nearly_zero.insert(nearly_zero.begin() + 2, vec3{100 + 0.6e-5, -100 + 0.6e-5, 0});
 
-    EXPECT_TRUE(point_in_polygon({50, 50}, zero_last));
-    int next = next_draw();
-    EXPECT_EQ(next, draw_after(10));
-    EXPECT_FALSE(point_in_polygon({300, 300}, zero_last));
-    EXPECT_FALSE(point_in_polygon({50, 50}, zero_first));   // nothing counted before the zero edge
-    next = next_draw();
-    EXPECT_EQ(next, draw_after(10));
+    for (const outline_t& outline : {zero_last, zero_first, nearly_zero}) {
+        EXPECT_TRUE(point_in_polygon({50, 50}, outline));
+        const int next = next_draw();
+        EXPECT_EQ(next, draw_after(2));
+        EXPECT_FALSE(point_in_polygon({300, 300}, outline));
+    }
+}
+
+TEST(PlaneGeometry, WhatOneEdgeDoesToACast)
+{
+    struct row {
+        const char* name;
+        vec3 first, second;
+        edge_cast result;
+    };
+    // The ray from (0, 0) through (10, 1) and on beyond it.
+    const vec3 p{0, 0}, target{10, 1};
+    const row rows[] = {
+        {"crossed ahead", {20, -5}, {20, 5}, edge_cast::crosses},
+        {"crossed beyond the target", {100, -50}, {200, 100}, edge_cast::crosses},
+        {"behind the point", {-20, -5}, {-20, 5}, edge_cast::passes},
+        {"beside the line", {20, 5}, {20, 9}, edge_cast::passes},
+        {"parallel", {0, 5}, {10, 6}, edge_cast::abandons},
+        {"the line through an end", {20, 2}, {25, 9}, edge_cast::abandons},
+        {"the line through an end, behind", {-20, -2}, {-25, 9}, edge_cast::abandons},
+        {"zero length", {3, 3}, {3, 3}, edge_cast::passes},
+        {"shorter than 1e-5", {20, 2}, {20 + 0.7e-5, 2 + 0.7e-5}, edge_cast::passes},
+    };
+    for (const row& r : rows) EXPECT_EQ(cast_edge(p, target, r.first, r.second), r.result) << r.name;
 }
 
 TEST_F(PointInPolygon, TargetsNearThePointOrOnItsAxesAreRedrawn)

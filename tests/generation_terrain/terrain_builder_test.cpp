@@ -205,7 +205,8 @@ TEST_F(TerrainBuilder, ModelWithoutVerticesGivesAFlatMesh)
     terrain_job job = job_with({{0, 0}, {10, 0}, {0, 10}}, write_model("t.3ds", {}));
     ASSERT_EQ(build(job), NoError);
     const fake_host::element_made& made = only_mesh();
-    expect_outline(made, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    // The open ring is closed.
+    expect_outline(made, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}});
     EXPECT_DOUBLE_EQ(made.record.mesh.level, 0.0);
 }
 

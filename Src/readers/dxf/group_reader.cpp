@@ -47,6 +47,7 @@ bool Reader::readGroup()
 {
     if (position >= buffer.size()) return false;   // no "0"/"EOF" before the end
     group.code = takeLine(buffer, position);
+    group.number = codeNumber(group.code);
     // The value line is empty when the buffer ends right after the code line.
     group.value = position < buffer.size() ? takeLine(buffer, position) : std::string_view();
     return true;

@@ -72,7 +72,12 @@ void set_special_location(std::int32_t which, const std::string& path);
 void fail_delete_of(const std::string& name);
 // QF::Init calls minus QF::End calls.
 int init_depth() noexcept;
-// Special locations unset, no deletion failing, depth 0.
+// The free space that the archive reader sees on every disk; unset, it asks
+// the disk.
+void set_free_space(std::optional<std::uint64_t> bytes) noexcept;
+std::optional<std::uint64_t> free_space() noexcept;
+// Special locations unset, no deletion failing, the disks' own free space,
+// depth 0.
 void reset() noexcept;
 
 } // namespace sim::fs

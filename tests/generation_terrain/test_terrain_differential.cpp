@@ -1,0 +1,384 @@
+// The builder against a plain transcription of its steps that scans every
+// list in full with the plane tests of plane_geometry, on random terrains and
+// outlines: both must hand the host the same mesh, to the last bit.
+#include "terrain_fixture.hpp"
+
+#include "generation/outline_index.hpp"
+#include "generation/plane_geometry.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using terrain_fixture::mesh;
+using terrain_fixture::TerrainTest;
+
+bool within_xy(const vec3& a, const vec3& b, double d) { return std::fabs(a.x - b.x) < d && std::fabs(a.y - b.y) < d; }
+bool within_xyz(const vec3& a, const vec3& b, double d) { return within_xy(a, b, d) && std::fabs(a.z - b.z) < d; }
+
+struct scene {
+    std::vector<API_Coord> area;
+    mesh terrain, road, water;
+    vec3 position;
+    double angle = 0.0;
+};
+
+// Steps 2 and 4 to 11 of the build, each list scanned from first to last.
+struct literal_build {
+    std::vector<vec3> outline, radius_holder, inserted, points;
+    std::vector<double> radius;
+    std::vector<level_line> lines;
+    double base = 0.0;
+    const scene& s;
+
+    explicit literal_build(const scene& sc) : s(sc) {}
+
+    vec3 place(const vec3& p) const { return vec3_add(vec3_rotate_z(p, s.angle), {s.position.x, s.position.y, 0}); }
+    vec3 place(const vertex_3ds& v) const { return place(vec3{v.x, v.y, v.z}); }
+    bool base_level(double z) const { return std::fabs(std::fabs(z) - std::fabs(base)) <= 1e-5; }
+
+    template <class Edge>
+    static void edges(const mesh& m, Edge edge)
+    {
+        for (const face_3ds& f : m.faces) {
+            edge(m.vertices[f.a], m.vertices[f.b]);
+            edge(m.vertices[f.b], m.vertices[f.c]);
+            edge(m.vertices[f.c], m.vertices[f.a]);
+        }
+    }
+
+    void run(bool road, bool water)
+    {
+        for (const API_Coord& c : s.area) {
+            const vec3 p = place(vec3{c.x, c.y, 0});
+            if (outline.empty() || !short_edge(outline.back(), p)) outline.push_back(p);
+        }
+        if (outline.size() > 1 && !short_edge(outline.back(), outline.front())) outline.push_back(outline.front());
+        radius.assign(outline.size(), 15.0);
+        bool has_base = false;
+        const auto insert = [&](const mesh& m, bool terrain) {
+            for (const vertex_3ds& v : m.vertices) {
+                if ((!has_base || v.z < base) && !std::isnan(v.z)) {
+                    base = v.z;
+                    has_base = true;
+                }
+                const vec3 d = place(v);
+                std::ptrdiff_t i = -1;
+                if (!point_on_outline_index(d, outline, i) || i < 0) continue;
+                bool near = false;
+                for (const vec3& q : outline) near = near || within_xy(q, d, 0.2);
+                if (terrain && near) continue;
+                outline.insert(outline.begin() + i + 1, d);
+                radius.insert(radius.begin() + i + 1, 15.0);
+                inserted.push_back(d);
+            }
+        };
+        insert(s.terrain, true);
+        if (road) insert(s.road, false);
+        if (water) insert(s.water, false);
+        for (vec3& p : outline) {
+            bool matched = false;
+            for (const vec3& v : inserted) matched = matched || within_xyz(p, v, 1.0);
+            if (!matched) p.z = base;
+        }
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const vec3 p = outline[i];
+            if (!base_level(p.z)) continue;
+            for (const vec3& q : outline) {
+                if (within_xy(p, q, radius[i]) && !base_level(q.z)) {
+                    radius[i] = std::hypot(p.x - q.x, p.y - q.y);
+                    outline[i].z = q.z;
+                }
+            }
+        }
+        if (road) {
+            edges(s.road, [&](const vertex_3ds& va, const vertex_3ds& vb) {
+                vec3 a = place(va), b = place(vb);
+                for (const level_line& l : lines) {
+                    for (const vec3* to : {&l.start, &l.end}) {
+                        for (vec3* end : {&a, &b}) {
+                            if (within_xy(*to, *end, 0.001)) {
+                                end->x = to->x;
+                                end->y = to->y;
+                            }
+                        }
+                    }
+                }
+                if (within_xy(a, b, 0.1)) return;
+                if (point_on_outline(a, outline) && point_on_outline(b, outline)) return;
+                if (point_in_polygon(a, outline) && point_in_polygon(b, outline)) lines.push_back({a, b});
+            });
+        }
+        for (const vertex_3ds& v : s.terrain.vertices) {
+            const vec3 d = place(v);
+            bool skip = false;
+            for (const vec3& q : outline) skip = skip || within_xy(q, d, 0.1);
+            if (skip || point_on_outline(d, outline) || !point_in_polygon(d, outline)) continue;
+            for (const level_line& l : lines) skip = skip || within_xyz(d, l.start, 0.01) || within_xyz(d, l.end, 0.01);
+            for (const vec3& q : points) skip = skip || within_xyz(d, q, 0.01);
+            if (!skip) points.push_back(d);
+        }
+        if (water) {
+            edges(s.water, [&](const vertex_3ds& va, const vertex_3ds& vb) {
+                vec3 a = place(va), b = place(vb);
+                for (const level_line& l : lines) {
+                    if (within_xy(a, l.start, 1) || within_xy(a, l.end, 1) || within_xy(b, l.start, 1) ||
+                        within_xy(b, l.end, 1))
+                        return;
+                }
+                int matches = 0;
+                for (vec3& p : outline) {
+                    if (within_xy(p, a, 1)) {
+                        a.x = p.x, a.y = p.y, p.z = a.z, ++matches;
+                    }
+                    if (within_xy(p, b, 1)) {
+                        b.x = p.x, b.y = p.y, p.z = b.z, ++matches;
+                    }
+                    if (matches == 1) return;
+                }
+                if (point_on_outline(a, outline) || point_on_outline(b, outline)) return;
+                if (point_in_polygon(a, outline) && point_in_polygon(b, outline)) lines.push_back({a, b});
+            });
+        }
+        for (vec3& p : outline) p.z -= base;
+        for (vec3& p : points) p.z -= base;
+        for (level_line& l : lines) l.start.z -= base, l.end.z -= base;
+    }
+};
+
+// Random scenes: an outline of one of several shapes around (cx, cy), a
+// terrain of jittered grid vertices and vertices on the outline's edges, road
+// and water triangles inside and across the outline.
+class scene_maker {
+public:
+    explicit scene_maker(unsigned seed) : random_(seed) {}
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random_); }
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+    std::vector<API_Coord> outline(int shape, double cx, double cy, double size, int points)
+    {
+        std::vector<API_Coord> ring;
+        const double pi = std::numbers::pi;
+        if (shape == 0 || shape == 1) {   // convex, or a star (concave)
+            for (int i = 0; i < points; ++i) {
+                const double a = 2 * pi * i / points;
+                const double r = shape == 1 && i % 2 == 1 ? size * uniform(0.3, 0.7) : size;
+                ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+            }
+        } else if (shape == 2) {   // a rectangle in collinear runs
+            const int per = std::max(1, points / 4);
+            const double corners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+            for (int side = 0; side < 4; ++side) {
+                for (int k = 0; k < per; ++k) {
+                    const double t = double(k) / per;
+                    ring.push_back({cx + size * (corners[side][0] + t * (corners[side + 1][0] - corners[side][0])),
+                                    cy + size * (corners[side][1] + t * (corners[side + 1][1] - corners[side][1]))});
+                }
+            }
+        } else {   // a random walk around a circle: ragged and concave
+            for (int i = 0; i < points; ++i) {
+                const double a = 2 * pi * i / points;
+                const double r = size * uniform(0.5, 1.0);
+                ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+            }
+        }
+        ring.push_back(ring.front());
+        return ring;
+    }
+
+    scene make(bool utm)
+    {
+        scene s;
+        const double cx = utm ? 600000 + uniform(0, 1000) : uniform(-30, 30);
+        const double cy = utm ? 6600000 + uniform(0, 1000) : uniform(-30, 30);
+        const double size = uniform(20, 60);
+        s.area = outline(integer(0, 3), cx, cy, size, integer(3, 90));
+        // Repeated points and open rings.
+        if (integer(0, 2) == 0) {
+            const std::size_t at = std::size_t(integer(0, int(s.area.size()) - 1));
+            s.area.insert(s.area.begin() + std::ptrdiff_t(at), s.area[at]);
+        }
+        if (integer(0, 2) == 0) s.area.pop_back();
+        if (!utm && integer(0, 1) == 0) {
+            s.position = {uniform(-20, 20), uniform(-20, 20), 0};
+            s.angle = uniform(-3, 3);
+        }
+        // Model coordinates: the area's, unplaced (the builder places both).
+        const auto unplace = [&](double x, double y) {
+            const double dx = x - s.position.x, dy = y - s.position.y;
+            const double c = std::cos(-s.angle), sn = std::sin(-s.angle);
+            return vertex_3ds{float(dx * c - dy * sn), float(dx * sn + dy * c), 0.0f};
+        };
+        const auto at_area = [&](double x, double y, double z) {
+            vertex_3ds v = unplace(x, y);
+            v.z = float(z);
+            return v;
+        };
+        const int columns = integer(5, 20);
+        const double step = 2.4 * size / columns;
+        for (int r = 0; r <= columns; ++r) {
+            for (int c = 0; c <= columns; ++c) {
+                const double x = utm ? cx - 1.2 * size + c * step : cx - 1.2 * size + c * step + uniform(-0.3, 0.3);
+                const double y = utm ? cy - 1.2 * size + r * step : cy - 1.2 * size + r * step + uniform(-0.3, 0.3);
+                s.terrain.vertices.push_back(at_area(x, y, uniform(30, 40)));
+            }
+        }
+        // Vertices on the outline's edges, some of them twice.
+        for (std::size_t i = 0; i + 1 < s.area.size(); ++i) {
+            for (int k = integer(0, 3); k > 0; --k) {
+                const double t = uniform(0, 1);
+                const vertex_3ds v = at_area(s.area[i].x + t * (s.area[i + 1].x - s.area[i].x),
+                                             s.area[i].y + t * (s.area[i + 1].y - s.area[i].y), uniform(30, 40));
+                s.terrain.vertices.push_back(v);
+                if (integer(0, 4) == 0) s.terrain.vertices.push_back(v);
+            }
+        }
+        const auto triangles = [&](mesh& m, int count, double z) {
+            for (int t = 0; t < count; ++t) {
+                const double x = cx + uniform(-1.2, 1.2) * size, y = cy + uniform(-1.2, 1.2) * size;
+                const auto first = static_cast<std::uint16_t>(m.vertices.size());
+                for (int k = 0; k < 3; ++k) m.vertices.push_back(at_area(x + uniform(-6, 6), y + uniform(-6, 6), z + uniform(0, 1)));
+                m.faces.push_back({first, std::uint16_t(first + 1), std::uint16_t(first + 2)});
+            }
+        };
+        triangles(s.road, integer(0, 12), 35);
+        triangles(s.water, integer(0, 12), 31);
+        return s;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+class TerrainDifferential : public TerrainTest {
+protected:
+    host_error build(const terrain_job& job)
+    {
+        return in_command([&] { return terrain_mesh_builder::instance().build(job); });
+    }
+
+    // The mesh made from the transcription's lists.
+    fake_host::element_made literal_mesh(const scene& s, const terrain_job& job)
+    {
+        literal_build literal(s);
+        literal.run(!s.road.vertices.empty(), !s.water.vertices.empty());
+        fake_host::made().elements.clear();
+        const auto to_host = [](const auto& list) {
+            QZ::HostVector<std::decay_t<decltype(list[0])>> v(list.begin(), list.end());
+            return v;
+        };
+        const host_error result = in_command([&] {
+            return terrain_mesh_builder::instance().create_mesh(to_host(literal.outline), to_host(literal.points),
+                                                                to_host(literal.lines), job, literal.base);
+        });
+        EXPECT_EQ(result, NoError);
+        EXPECT_EQ(fake_host::made().elements.size(), 1u);
+        return fake_host::made().elements.at(0);
+    }
+
+    terrain_job job_for(const scene& s, const std::string& name)
+    {
+        terrain_job job = job_with(s.area, write_model(name + "t.3ds", {s.terrain}));
+        if (!s.road.vertices.empty()) job.road = write_model(name + "r.3ds", {s.road});
+        if (!s.water.vertices.empty()) job.water = write_model(name + "w.3ds", {s.water});
+        job.position = s.position;
+        job.angle = s.angle;
+        return job;
+    }
+
+    static void expect_same(const fake_host::element_made& got, const fake_host::element_made& want, int seed)
+    {
+        ASSERT_EQ(got.coords.size(), want.coords.size()) << seed;
+        for (std::size_t i = 0; i < got.coords.size(); ++i) {
+            EXPECT_EQ(got.coords[i].x, want.coords[i].x) << seed << " point " << i;
+            EXPECT_EQ(got.coords[i].y, want.coords[i].y) << seed << " point " << i;
+        }
+        EXPECT_EQ(got.mesh_z, want.mesh_z) << seed;
+        ASSERT_EQ(got.level_coords.size(), want.level_coords.size()) << seed;
+        for (std::size_t i = 0; i < got.level_coords.size(); ++i) {
+            EXPECT_EQ(got.level_coords[i].x, want.level_coords[i].x) << seed << " level " << i;
+            EXPECT_EQ(got.level_coords[i].y, want.level_coords[i].y) << seed << " level " << i;
+            EXPECT_EQ(got.level_coords[i].z, want.level_coords[i].z) << seed << " level " << i;
+        }
+        EXPECT_EQ(got.level_ends, want.level_ends) << seed;
+    }
+};
+
+TEST_F(TerrainDifferential, IndexedBuildMakesTheMeshOfTheFullScans)
+{
+    for (int seed = 1; seed <= 60; ++seed) {
+        scene_maker maker{unsigned(seed)};
+        const scene s = maker.make(seed % 3 == 0);
+        const terrain_job job = job_for(s, std::to_string(seed));
+        const fake_host::element_made want = literal_mesh(s, job);
+        fake_host::made().elements.clear();
+        ASSERT_EQ(build(job), NoError) << seed;
+        ASSERT_EQ(fake_host::made().elements.size(), 1u) << seed;
+        expect_same(fake_host::made().elements[0], want, seed);
+    }
+}
+
+TEST_F(TerrainDifferential, RepeatedAndClosingPointsGiveTheMeshOfTheCleanRing)
+{
+    scene_maker maker(7);
+    scene clean = maker.make(false);
+    clean.area = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}, {-40, -40}};
+    const auto mesh_of = [&](const std::vector<API_Coord>& area, const std::string& name) {
+        scene s = clean;
+        s.area = area;
+        fake_host::made().elements.clear();
+        EXPECT_EQ(build(job_for(s, name)), NoError);
+        EXPECT_EQ(fake_host::made().elements.size(), 1u);
+        return fake_host::made().elements.at(0);
+    };
+    const fake_host::element_made want = mesh_of(clean.area, "clean");
+    EXPECT_GT(want.level_coords.size(), 50u);
+    const std::vector<std::vector<API_Coord>> variants = {
+        {{-40, -40}, {40, -40}, {40, -40}, {40, 40}, {-40, 40}, {-40, -40}},           // a corner twice
+        {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}},                                 // open
+        {{-40, -40}, {-40, -40}, {40, -40}, {40, 40}, {-40, 40}},                     // the first twice, open
+        {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}, {-40, -40}, {-40, -40}},         // the closing point twice
+        {{-40, -40}, {40, -40}, {40, 40}, {40, 40 + 0.5e-5}, {-40, 40}, {-40, -40}},  // nearly repeated
+    };
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        for (std::int64_t second = 0; second < 3; ++second) {   // runs a second apart
+            sim::clock::set_time(1700000000 + second);
+            expect_same(mesh_of(variants[v], "v" + std::to_string(v)), want, int(v));
+        }
+    }
+}
+
+// The inside test costs edge tests of the edges near the ray only: four
+// times the outline's points over the same area, about twice the tests.
+TEST(OutlineIndexCost, CastsTestTheEdgesAlongTheRay)
+{
+    const auto circle = [](int n) {
+        std::vector<vec3> ring;
+        for (int i = 0; i <= n; ++i) {
+            const double a = 2 * std::numbers::pi * (i % n) / n;
+            ring.push_back({500 + 400 * std::cos(a), 500 + 400 * std::sin(a), 0});
+        }
+        return ring;
+    };
+    const auto visits = [&](int n) {
+        const std::vector<vec3> ring = circle(n);
+        const outline_index index(ring);
+        std::size_t total = 0;
+        for (int k = 0; k < 50; ++k) {
+            const vec3 p{300 + 8.0 * k, 450 + 3.0 * k, 0};
+            EXPECT_EQ(index.in_polygon(p), point_in_polygon(p, ring));
+            total += index.edge_visits();
+        }
+        return total;
+    };
+    const std::size_t small = visits(2000), large = visits(8000);
+    EXPECT_LT(large, 3 * small);
+    EXPECT_LT(small, 50u * 2000u / 10);
+}
+
+} // namespace
