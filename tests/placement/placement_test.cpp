@@ -107,7 +107,6 @@ class Placement : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host_table::set(fake_host::reset_table());
         sim::record::clear();
         root_ = std::filesystem::temp_directory_path() /
                 ("quorvik-place-" + std::to_string(::getpid()) + "-" +
@@ -116,6 +115,13 @@ protected:
         for (const char* folder : {"Builtin", "Project", "Project/QUORVIK Library", "Kart/3D-modell/3ds",
                                    "Kart/3D-modell/Basiskart"})
             std::filesystem::create_directories(root_ / folder);
+        configure_host();
+        memory_.arm();
+    }
+    // A fresh fake host over the test's folders.
+    void configure_host()
+    {
+        host_table::set(fake_host::reset_table());
         fake_host::project& made = fake_host::made();
         made.libraries = {(root_ / "Builtin").string(), (root_ / "Project").string()};
         made.library_kinds = {host_library_kind::BuiltIn, host_library_kind::Local};
@@ -126,7 +132,6 @@ protected:
         made.storey_levels = {0.0, 3.0};
         made.current_storey = 1;
         made.pens[4] = {0.25, 0.5, 0.75};
-        memory_.arm();
     }
     void TearDown() override
     {
@@ -608,8 +613,8 @@ TEST_F(Placement, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
     std::set<std::string> steps;
     for (std::size_t n = 1; n <= requests; ++n) {
         SCOPED_TRACE(n);
-        TearDown();
-        SetUp();
+        entries_.clear();
+        configure_host();
         add_entries({0, 1, 2, 3, 4, 5, 6, 100});
         import_locations locations = side_files();
         sim::memory::fail_nth_request(n);
