@@ -40,7 +40,11 @@ bool short_edge(const vec3& first, const vec3& second) noexcept
 
 edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept
 {
-    if (short_edge(first, second)) return edge_cast::passes;
+    return short_edge(first, second) ? edge_cast::passes : cast_long_edge(p, target, first, second);
+}
+
+edge_cast cast_long_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept
+{
     if (lines_parallel(target, p, first, second)) return edge_cast::abandons;
     const vec3 x = line_intersection(target, p, first, second);
     if (near_point(x, first) || near_point(x, second)) return edge_cast::abandons;

@@ -46,6 +46,8 @@ bool short_edge(const vec3& first, const vec3& second) noexcept;
 // ray, or the ray's line meets the edge's line at one of its ends).
 enum class edge_cast { passes, crosses, abandons };
 edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept;
+// cast_edge for an edge known not to be short.
+edge_cast cast_long_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept;
 
 // Even-odd ray test of `p` against the outline, with rays towards random
 // targets. Reseeds the process-wide generator of crt from the calendar clock
