@@ -186,8 +186,23 @@ bool outline_index::in_polygon(const vec3& p) const
 {
     visits_ = 0;
     return point_in_polygon_by(
-        p, outline_.size(), [&](const vec3& q) { return on_outline(q); },
+        p, outline_.size(), [&](const vec3& q) { return target_on_outline(q); },
         [&](const vec3& target, int& crossings) { return cast(p, target, crossings); });
+}
+
+bool outline_index::target_on_outline(const vec3& target) const
+{
+    for (const target_answer& a : target_answers_) {
+        if (a.x == target.x && a.y == target.y) return a.on_outline;
+    }
+    const target_answer answer{target.x, target.y, on_outline(target)};
+    if (target_answers_.size() < kept_fans) {
+        target_answers_.push_back(answer);
+    } else {
+        target_answers_[next_answer_] = answer;
+        next_answer_ = (next_answer_ + 1) % kept_fans;
+    }
+    return answer.on_outline;
 }
 
 void outline_index::take(std::uint32_t edge) const

@@ -87,6 +87,8 @@ private:
         QZ::HostVector<std::uint32_t> edges;    // in step with angles
     };
 
+    // on_outline of a drawn target, remembered for the few targets drawn.
+    bool target_on_outline(const vec3& target) const;
     bool cast(const vec3& p, const vec3& target, int& crossings) const;
     bool scan_cast(const vec3& p, const vec3& target, int& crossings) const;
     const target_fan& fan_of(const vec3& target) const;
@@ -105,6 +107,12 @@ private:
     // The fans of the last targets (the targets repeat within a second).
     mutable QZ::HostVector<target_fan> fans_;
     mutable std::size_t next_fan_ = 0;
+    struct target_answer {
+        double x, y;
+        bool on_outline;
+    };
+    mutable QZ::HostVector<target_answer> target_answers_;
+    mutable std::size_t next_answer_ = 0;
     // Scratch of the queries.
     mutable QZ::HostVector<std::uint32_t> candidates_;
     mutable QZ::HostVector<std::uint32_t> seen_;
