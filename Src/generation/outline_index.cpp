@@ -212,19 +212,17 @@ void outline_index::take(std::uint32_t edge) const
     candidates_.push_back(edge);
 }
 
-void outline_index::parallel_candidates(const vec3& p, const vec3& target) const
+void outline_index::parallel_candidates(double ray, double norm) const
 {
     // lines_parallel(target, p, ...) holds when |u x v| < 1e-5 with u = p -
     // target: for an edge of length L at the angle a to the ray, when
     // |sin a| < 1e-5 / (|u| L). Within a length class L is at least its
     // shortest, so the class's edges within that angle (and parallel_reach
     // more) are taken.
-    const double ux = p.x - target.x, uy = p.y - target.y;
-    const double norm = std::hypot(ux, uy);
-    const double ray = fold(std::atan2(uy, ux));
     for (const direction_class& c : directions_) {
         const double s = 1e-5 / (norm * c.shortest) * (1.0 + 1e-9);
-        const double reach = (s >= 1.0 ? pi : std::asin(s)) + parallel_reach;
+        // asin(s) < 1.05 s below 0.5.
+        const double reach = (s >= 0.5 ? (s >= 1.0 ? pi : std::asin(s)) : 1.05 * s) + parallel_reach;
         if (reach >= pi / 2 || !std::isfinite(reach)) {
             for (const std::uint32_t e : c.edges) take(e);
             continue;
@@ -266,6 +264,13 @@ void outline_index::build_fan(target_fan& fan) const
     intervals.reserve(fan_edges_.size() + fan_edges_.size() / 8);
     fan.around.clear();
     const double tx = fan.x, ty = fan.y;
+    // The direction and distance of every outline point from the target.
+    QZ::HostVector<double> heading(outline_.size()), apart(outline_.size());
+    for (std::size_t i = 0; i < outline_.size(); ++i) {
+        const double dx = outline_[i].x - tx, dy = outline_[i].y - ty;
+        heading[i] = std::atan2(dy, dx);
+        apart[i] = std::sqrt(dx * dx + dy * dy);
+    }
     for (std::size_t k = 0; k < fan_edges_.size(); ++k) {
         const std::uint32_t e = fan_edges_[k];
         const double reach = fan_reach_[k];
@@ -274,16 +279,15 @@ void outline_index::build_fan(target_fan& fan) const
         // The target's distance from the segment.
         const double vx = d.x - c.x, vy = d.y - c.y, wx = tx - c.x, wy = ty - c.y;
         const double t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-        const double apart = std::hypot(wx - t * vx, wy - t * vy);
-        if (!(apart > 2.0 * reach)) {
+        const double ax = wx - t * vx, ay = wy - t * vy;
+        if (!(std::sqrt(ax * ax + ay * ay) > 2.0 * reach)) {
             fan.around.push_back(e);
             continue;
         }
         // Both ends are more than twice the reach away: asin(reach / r) is
         // below 1.05 reach / r. A hair more covers the rounding of the angles.
-        const double widen =
-            1.05 * reach / std::min(std::hypot(c.x - tx, c.y - ty), std::hypot(d.x - tx, d.y - ty)) + 1e-12;
-        const double first = std::atan2(c.y - ty, c.x - tx), second = std::atan2(d.y - ty, d.x - tx);
+        const double widen = 1.05 * reach / std::min(apart[e], apart[e + 1]) + 1e-12;
+        const double first = heading[e], second = heading[e + 1];
         double turn = second - first;
         if (turn > pi) turn -= 2 * pi;
         if (turn < -pi) turn += 2 * pi;
@@ -370,11 +374,12 @@ bool outline_index::cast(const vec3& p, const vec3& target, int& crossings) cons
         stamp_ = 1;
     }
     candidates_.clear();
-    parallel_candidates(p, target);
+    const double ux = p.x - target.x, uy = p.y - target.y;
+    const double direction = fold(std::atan2(uy, ux));
+    parallel_candidates(direction, std::sqrt(ux * ux + uy * uy));
     for (const std::uint32_t e : cast_everywhere_) take(e);
     const target_fan& fan = fan_of(target);
     for (const std::uint32_t e : fan.around) take(e);
-    const double direction = fold(std::atan2(p.y - target.y, p.x - target.x));
     const std::size_t b =
         std::size_t(std::upper_bound(fan.bounds.begin(), fan.bounds.end(), direction) - fan.bounds.begin()) - 1;
     for (std::uint32_t k = fan.starts[b]; k < fan.starts[b + 1]; ++k) take(fan.edges[k]);

@@ -93,7 +93,9 @@ private:
     bool scan_cast(const vec3& p, const vec3& target, int& crossings) const;
     const target_fan& fan_of(const vec3& target) const;
     void build_fan(target_fan& fan) const;
-    void parallel_candidates(const vec3& p, const vec3& target) const;
+    // The edges the parallel test may stop a cast at: ray is the direction of
+    // the line (0 to pi), norm the distance from the target to the point.
+    void parallel_candidates(double ray, double norm) const;
     void take(std::uint32_t edge) const;
 
     std::span<const vec3> outline_;

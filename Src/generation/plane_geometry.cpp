@@ -74,9 +74,12 @@ vec3 vec3_add(const vec3& a, const vec3& b) noexcept { return {a.x + b.x, a.y + 
 
 vec3 vec3_rotate_z(const vec3& p, double angle) noexcept
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
+    return vec3_rotate_z(p, std::cos(angle), std::sin(angle));
+}
+
+vec3 vec3_rotate_z(const vec3& p, double cos_angle, double sin_angle) noexcept
+{
+    return {p.x * cos_angle - p.y * sin_angle, p.x * sin_angle + p.y * cos_angle, p.z};
 }
 
 bool nearly_equal(double a, double b, double eps) noexcept { return std::fabs(a - b) < eps; }

@@ -17,6 +17,8 @@ struct vec3 {
 vec3 vec3_add(const vec3& a, const vec3& b) noexcept;
 // `p` rotated counter-clockwise about the z axis by `angle` radians; z kept.
 vec3 vec3_rotate_z(const vec3& p, double angle) noexcept;
+// The same rotation with the angle's cosine and sine given.
+vec3 vec3_rotate_z(const vec3& p, double cos_angle, double sin_angle) noexcept;
 
 // |a - b| < eps.
 bool nearly_equal(double a, double b, double eps) noexcept;

@@ -12,8 +12,11 @@ constexpr double max_cell = 1e15;
 
 std::int64_t point_grid::cell_of(double v) const noexcept
 {
-    const double cell = std::floor(v / cell_);
-    return static_cast<std::int64_t>(std::clamp(cell, -max_cell, max_cell));
+    const double q = v / cell_;
+    if (!(q > -max_cell)) return std::int64_t(-max_cell);   // also NaN
+    if (!(q < max_cell)) return std::int64_t(max_cell);
+    const auto cell = static_cast<std::int64_t>(q);     // towards 0
+    return double(cell) > q ? cell - 1 : cell;
 }
 
 void point_grid::insert(const vec3& p, std::size_t index)

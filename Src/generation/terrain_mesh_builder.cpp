@@ -259,7 +259,10 @@ private:
 // The working lists of one build and its steps.
 class terrain_build {
 public:
-    explicit terrain_build(const terrain_job& job) : job_(job) {}
+    explicit terrain_build(const terrain_job& job)
+        : job_(job), cos_angle_(std::cos(job.angle)), sin_angle_(std::sin(job.angle))
+    {
+    }
 
     // The area points placed, without a point that repeats the one before
     // it (an edge shorter than 1e-5) and closed when the ring is left open,
@@ -371,7 +374,7 @@ public:
 private:
     vec3 place(const vec3& p) const
     {
-        return vec3_add(vec3_rotate_z(p, job_.angle), vec3{job_.position.x, job_.position.y, 0.0});
+        return vec3_add(vec3_rotate_z(p, cos_angle_, sin_angle_), vec3{job_.position.x, job_.position.y, 0.0});
     }
     vec3 place(const vertex_3ds& v) const { return place(vec3{v.x, v.y, v.z}); }
 
@@ -582,6 +585,8 @@ private:
     }
 
     const terrain_job& job_;
+    const double cos_angle_;
+    const double sin_angle_;
     QZ::HostVector<vec3> outline;
     QZ::HostVector<double> search_radius;
     QZ::HostVector<vec3> inserted_vertices;
