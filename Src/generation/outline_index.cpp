@@ -355,16 +355,18 @@ void outline_index::build_fan(target_fan& fan) const
 // The last rule is complete for the other edges. Their angle a to the line
 // is above parallel_reach, so the parallel test fails and the rounding of
 // the intersection X is that of the two lines' positions: the edge line's
-// offset is off by about 2u(|c.x d.y| + |d.x c.y|) / L, the ray line's
-// by 40u at most (|T| < 16 and |P - T| >= 1, which the redraws ensure),
-// and the directions and the division add u|X| each, all over sin a along
-// the line. With D the distance from the segment to the line, X lies D /
-// sin a beyond the segment's nearer end along the edge: within 1e-5 of an
-// end needs D < 1.42e-5 + rounding, and a crossing (X.x inside the edge's
-// span, or X.y for a vertical edge) needs D < rounding * L / (span across),
-// the sin a cancelling. cast_reach bounds the rounding with a factor of 32
-// to spare; the relative rounding of the determinant, u / sin a, stays
-// below 1e-11 of the span, the edges too upright being tested by all.
+// offset is off by about 2u(|c.x d.y| + |d.x c.y|) / L (u the unit
+// roundoff, L the edge's length), the ray line's by 40u at most (|T| < 16,
+// and |P - T| >= 1, which the redraws ensure), and the directions and the
+// division add u|X| each; all of it over sin a along the line. With D the
+// distance from the segment to the line, X lies D / sin a beyond the
+// segment's nearer end along the edge: within 1e-5 of an end needs D <
+// 1.42e-5 + rounding, and a crossing (X.x inside the edge's span, or X.y for
+// a vertical edge) needs D < rounding * L / span across, the sin a
+// cancelling both times. cast_reach bounds that with a factor of 32 to
+// spare. The determinant's relative rounding, 2u / sin a, moves X by a part
+// of its distance that, times L / span across (at most `steepest`), stays
+// below 1e-4; more upright edges are tested by every cast.
 bool outline_index::cast(const vec3& p, const vec3& target, int& crossings) const
 {
     if (!finite(p)) return scan_cast(p, target, crossings);
@@ -383,7 +385,8 @@ bool outline_index::cast(const vec3& p, const vec3& target, int& crossings) cons
     const std::size_t b =
         std::size_t(std::upper_bound(fan.bounds.begin(), fan.bounds.end(), direction) - fan.bounds.begin()) - 1;
     for (std::uint32_t k = fan.starts[b]; k < fan.starts[b + 1]; ++k) take(fan.edges[k]);
-    std::sort(candidates_.begin(), candidates_.end());
+    // A bucket is in outline order: most casts take nothing else.
+    if (!std::is_sorted(candidates_.begin(), candidates_.end())) std::sort(candidates_.begin(), candidates_.end());
     for (const std::uint32_t e : candidates_) {
         ++visits_;
         const edge_cast result = cast_long_edge(p, target, outline_[e], outline_[e + 1]);

@@ -12,7 +12,7 @@ constexpr double max_cell = 1e15;
 
 std::int64_t point_grid::cell_of(double v) const noexcept
 {
-    const double q = v / cell_;
+    const double q = v * per_cell_;
     if (!(q > -max_cell)) return std::int64_t(-max_cell);   // also NaN
     if (!(q < max_cell)) return std::int64_t(max_cell);
     const auto cell = static_cast<std::int64_t>(q);     // towards 0

@@ -18,7 +18,7 @@
 class point_grid {
 public:
     // `cell` is the side of a cell: near the distances that are asked for.
-    explicit point_grid(double cell) : cell_(cell) {}
+    explicit point_grid(double cell) : per_cell_(1.0 / cell) {}
 
     void insert(const vec3& p, std::size_t index);
 
@@ -70,7 +70,9 @@ private:
     }
     void grow();
 
-    double cell_;
+    // Cells per unit: the cell of v is floor(v * per_cell_), monotonic in v,
+    // which is all the queries' margins rely on.
+    double per_cell_;
     std::size_t used_ = 0;
     QZ::HostVector<slot> slots_;
     QZ::HostVector<entry> entries_;
