@@ -3,9 +3,10 @@
 //
 // Cost: no step compares all vertices with all outline points. The tests on
 // and inside the outline go through its indexes (outline_index.hpp; while
-// model vertices are inserted, outline_chain below), and every other search
-// (near inserted vertices, outline points, level-line ends and level points)
-// goes through a point_grid.
+// model vertices are inserted, outline_chain below), the neighbour heights
+// through a marked_point_tree of the points with a height, and every other
+// search (near inserted vertices, outline points, level-line ends and level
+// points) goes through a point_grid.
 #include "generation/terrain_mesh_builder.hpp"
 
 #include "support/edge_guard.hpp"
