@@ -5,6 +5,7 @@
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "readers/3ds/chunk_names_3ds.hpp"
 #include "readers/3ds/reader_3ds.hpp"
+#include "sim/control.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,7 +115,77 @@ void BM_one_pass_over_bytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 
+// `objects` named objects of one triangle object and one list of three
+// vertices each. Nested: the list inside the triangle object. Overlapping:
+// the list after the object in the editor chunk, and the triangle object
+// reaching to the end of the buffer, over all later lists. Both files have
+// the same size.
+QZ::HostVector<std::uint8_t> objects_file(int objects, bool overlapping)
+{
+    qpkg::ChunkWriter3ds w;
+    w.begin(0x4D4D).begin(id::mdata);
+    std::vector<std::size_t> tri_starts;
+    const auto vertex_list = [&w](float x) {
+        w.begin(id::point_array).u16(3);
+        for (int v = 0; v < 3; ++v) w.f32(x).f32(static_cast<float>(v)).f32(0.0f);
+        w.end();
+    };
+    for (int i = 0; i < objects; ++i) {
+        w.begin(id::named_object).name("o");
+        tri_starts.push_back(w.size());
+        w.begin(id::tri_object);
+        if (!overlapping) vertex_list(static_cast<float>(i));
+        w.end().end();
+        if (overlapping) vertex_list(static_cast<float>(i));
+    }
+    w.end().end();
+    if (overlapping) {
+        for (const std::size_t start : tri_starts) w.reach_to_end(start);
+    }
+    return host_bytes(w.bytes());
+}
+
+// Reads the file of range(0) objects, overlapping or nested; counts the
+// vertices kept, the host memory the model holds and the trace's bytes.
+void read_objects_file(benchmark::State& state, bool overlapping)
+{
+    const auto bytes = objects_file(static_cast<int>(state.range(0)), overlapping);
+    const auto trace_path = std::filesystem::temp_directory_path() / "bench_read_3ds_objects_trace.txt";
+    std::ofstream trace(trace_path, std::ios::trunc);
+    std::size_t vertices = 0;
+    std::size_t model_bytes = 0;
+    for (auto _ : state) {
+        trace.seekp(0);
+        const std::size_t live_before = sim::memory::counts().live_bytes;
+        model_3ds model;
+        if (!read_3ds_model(model, bytes, trace)) state.SkipWithError("the model was not read");
+        model_bytes = sim::memory::counts().live_bytes - live_before;
+        vertices = 0;
+        for (const mesh_3ds& mesh : model.meshes) vertices += mesh.vertices.size();
+        benchmark::DoNotOptimize(model.meshes.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["vertices_kept"] = static_cast<double>(vertices);
+    state.counters["model_bytes"] = static_cast<double>(model_bytes);
+    state.counters["trace_bytes"] = static_cast<double>(trace.tellp());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    trace.close();
+    std::filesystem::remove(trace_path);
+}
+
+void BM_read_3ds_nested_objects(benchmark::State& state)
+{
+    read_objects_file(state, false);
+}
+
+void BM_read_3ds_overlapping_objects(benchmark::State& state)
+{
+    read_objects_file(state, true);
+}
+
 BENCHMARK(BM_read_3ds_model)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_3ds_nested_objects)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_3ds_overlapping_objects)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_one_pass_over_bytes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "attribute_store.hpp"
 
+#include "code_page_text.hpp"
+
 #include <cmath>
 #include <utility>
 
@@ -150,9 +152,11 @@ bool AttributeStore::load(const nlohmann::json& list, std::string& error)
             return fail("an entry is not an object with a \"kind\" and a \"name\"");
         const std::optional<attribute_kind> kind = kind_named(item["kind"].get<std::string>());
         if (!kind) return fail("unknown kind \"" + item["kind"].get<std::string>() + "\"");
+        const std::optional<std::string> name = code_page_from_utf8(item["name"].get<std::string>());
+        if (!name) return fail("\"" + item["name"].get<std::string>() + "\" is not a name of the host's code page");
         stored_attribute attribute;
         attribute.kind = *kind;
-        attribute.name = item["name"].get<std::string>();
+        attribute.name = *name;
         attribute.index = item.value("index", loaded.next_index(*kind));
         if (attribute.index < 1) return fail("\"" + attribute.name + "\" has an index below 1");
         if (item.contains("colour") && !colour_from_json(item["colour"], attribute.colour))
@@ -187,7 +191,8 @@ nlohmann::json AttributeStore::to_json() const
 {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [where, attribute] : by_index_) {
-        nlohmann::json item = {{"kind", name_of(attribute.kind)}, {"index", attribute.index}, {"name", attribute.name}};
+        nlohmann::json item = {{"kind", name_of(attribute.kind)}, {"index", attribute.index},
+                               {"name", utf8_from_code_page(attribute.name)}};
         switch (attribute.kind) {
         case attribute_kind::pen:
             item["colour"] = attribute.colour;

@@ -1,30 +1,118 @@
 // The archive reader of the stand-in runtime: unpacks a zip archive (untrusted
-// input) into a folder. An entry is refused, and not written, when its path is
-// absolute or has a ".." component, when it is a link whose target leads
-// outside the folder, or when it is neither a file, a folder nor a link.
-// libarchive's own guards stay on as well, so that nothing is ever written
-// through a link on disk.
+// input) into a folder, whole or not at all. Only files and folders with
+// relative paths that stay below the folder are taken; links and every other
+// kind of entry fail the archive. Files are written under a temporary name and
+// renamed once complete; on any failure everything made so far is removed.
 #include "host/archive.hpp"
 
 #include "host/diagnostics.hpp"
+#include "sim/control.hpp"
 #include "utf.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <locale.h>
+#include <unistd.h>
+#endif
 
 namespace stdfs = std::filesystem;
 
 namespace {
 
+constexpr std::uint64_t expansion_factor = 64;
+constexpr std::uint64_t largest_unpacked = std::uint64_t{16} << 30;
+// Left free on the disk after the extraction.
+constexpr std::uint64_t free_space_margin = std::uint64_t{64} << 20;
+
 struct ReaderClose {
     void operator()(archive* a) const noexcept { archive_read_free(a); }
 };
-struct WriterClose {
-    void operator()(archive* a) const noexcept { archive_write_free(a); }
+
+#ifdef _WIN32
+
+// On Windows the archive library keeps entry names wide and answers UTF-8
+// without the locale.
+class Utf8Names {};
+
+// A new file for writing, never one that exists; binary, so no byte changes.
+int create_new_file(const stdfs::path& path)
+{
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int open_archive(archive* reader, const stdfs::path& file)
+{
+    return archive_read_open_filename_w(reader, file.c_str(), 64 * 1024);
+}
+
+#else
+
+int create_new_file(const stdfs::path& path) { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644); }
+
+int open_archive(archive* reader, const stdfs::path& file)
+{
+    return archive_read_open_filename(reader, file.c_str(), 64 * 1024);
+}
+
+// Entry names come as UTF-8 whatever the process locale is: the archive
+// library converts names through the current locale of the thread.
+class Utf8Names {
+public:
+    Utf8Names() noexcept
+    {
+        utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8_);
+    }
+    ~Utf8Names()
+    {
+        if (utf8_ == static_cast<locale_t>(nullptr)) return;
+        uselocale(previous_);
+        freelocale(utf8_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t utf8_ = static_cast<locale_t>(nullptr);
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+#endif
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) noexcept : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const noexcept { return fd_; }
+    bool close() noexcept
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_ = -1;
 };
 
 bool is_separator(char c) noexcept { return c == '/' || c == '\\'; }
@@ -48,120 +136,216 @@ bool relative_components(std::string_view path, std::vector<std::string_view>& p
     return true;
 }
 
-// A link at entry path `where` with target `target` stays inside the folder:
-// the target is relative and, read from the link's own folder, never climbs
-// above the top. (Links on disk are never followed while writing, so the
-// folder of the link is a real folder.)
-bool link_stays_inside(const std::vector<std::string_view>& where, std::string_view target)
+// The bytes one archive may write into `top`.
+std::uint64_t ceiling_for(const stdfs::path& archive_file, const stdfs::path& top)
 {
-    if (target.empty() || is_separator(target.front()) || (target.size() >= 2 && target[1] == ':')) return false;
-    std::ptrdiff_t depth = static_cast<std::ptrdiff_t>(where.size()) - 1;   // the link's folder
-    std::size_t start = 0;
-    while (start <= target.size()) {
-        std::size_t end = start;
-        while (end < target.size() && !is_separator(target[end])) ++end;
-        const std::string_view part = target.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
+    std::error_code error;
+    const std::uintmax_t archive_size = stdfs::file_size(archive_file, error);
+    if (error) return 0;
+    std::uint64_t ceiling = largest_unpacked;
+    if (archive_size < largest_unpacked / expansion_factor) ceiling = std::min(ceiling, archive_size * expansion_factor);
+    std::uint64_t available = 0;
+    if (const std::optional<std::uint64_t> set = sim::fs::free_space()) {
+        available = *set;
+    } else {
+        const stdfs::space_info space = stdfs::space(top, error);
+        if (error) return 0;
+        available = space.available;
+    }
+    return available > free_space_margin ? std::min(ceiling, available - free_space_margin) : 0;
+}
+
+// One extraction: what it made, so that a failure can take it all back.
+class Extraction {
+public:
+    Extraction(archive* reader, stdfs::path top, std::uint64_t ceiling)
+        : reader_(reader), top_(std::move(top)), ceiling_(ceiling)
+    {
+    }
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
+    ~Extraction()
+    {
+        if (!complete_) remove_made();
+    }
+
+    host_error run();
+
+private:
+    host_error entry(archive_entry* entry);
+    host_error folders(const std::vector<std::string_view>& parts, std::size_t count);
+    host_error file(archive_entry* entry, const stdfs::path& destination);
+    host_error copy_data(int fd, std::uint64_t declared);
+    void remove_made() noexcept;
+
+    archive* reader_;
+    stdfs::path top_;
+    std::uint64_t ceiling_;
+    std::uint64_t written_ = 0;
+    std::vector<stdfs::path> made_;    // in the order made
+    std::size_t temporaries_ = 0;
+    bool complete_ = false;
+};
+
+host_error refused(std::string_view name, const char* why)
+{
+    QJPrintf("QAExtractArchive: entry \"%.*s\" refused: %s", static_cast<int>(name.size()), name.data(), why);
+    return QF_ArchiveEntryRefused;
+}
+
+host_error Extraction::run()
+{
+    for (;;) {
+        archive_entry* next = nullptr;
+        const int header = archive_read_next_header(reader_, &next);
+        if (header == ARCHIVE_EOF) break;
+        // A warning of the header is about its name, checked below.
+        if (header != ARCHIVE_OK && header != ARCHIVE_WARN) {
+            QJPrintf("QAExtractArchive: %s", archive_error_string(reader_));
+            return QF_ArchiveUnreadable;
         }
-        start = end + 1;
+        if (const host_error failed = entry(next); failed != NoError) return failed;
     }
-    return true;
+    complete_ = true;
+    return NoError;
 }
 
-std::string joined(const std::string& top, const std::vector<std::string_view>& parts)
-{
-    std::string path = top;
-    for (const std::string_view part : parts) {
-        path += '/';
-        path += part;
-    }
-    return path;
-}
-
-const char* entry_path(archive_entry* entry) noexcept
+host_error Extraction::entry(archive_entry* entry)
 {
     const char* utf8 = archive_entry_pathname_utf8(entry);
-    return utf8 != nullptr ? utf8 : archive_entry_pathname(entry);
+    if (utf8 == nullptr) {
+        QJPrintf("QAExtractArchive: an entry name is not UTF-8");
+        return QF_ArchiveNameUnreadable;
+    }
+    const std::string_view name(utf8);
+    std::vector<std::string_view> parts;
+    if (!relative_components(name, parts) || parts.empty()) return refused(name, "it would lead outside the folder");
+    const mode_t type = archive_entry_filetype(entry);
+    if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) return refused(name, "it is a link");
+    if (type == AE_IFDIR) return folders(parts, parts.size());
+    if (type != AE_IFREG) return refused(name, "it is neither a file nor a folder");
+    if (const host_error failed = folders(parts, parts.size() - 1); failed != NoError) return failed;
+    stdfs::path destination = top_;
+    for (const std::string_view part : parts) destination /= sim::utf::native_path(part);
+    return file(entry, destination);
+}
+
+// Makes the first `count` components as folders below the top; an existing
+// entry on the way must be a real folder (a link is not followed).
+host_error Extraction::folders(const std::vector<std::string_view>& parts, std::size_t count)
+{
+    stdfs::path folder = top_;
+    for (std::size_t i = 0; i < count; ++i) {
+        folder /= sim::utf::native_path(parts[i]);
+        std::error_code error;
+        const stdfs::file_status status = stdfs::symlink_status(folder, error);
+        if (stdfs::is_directory(status)) continue;
+        if (stdfs::exists(status) || !stdfs::create_directory(folder, error) || error) {
+            QJPrintf("QAExtractArchive: folder \"%s\" cannot be made", folder.string().c_str());
+            return QF_CreationError;
+        }
+        made_.push_back(folder);
+    }
+    return NoError;
+}
+
+host_error Extraction::file(archive_entry* entry, const stdfs::path& destination)
+{
+    std::error_code error;
+    if (stdfs::is_directory(stdfs::symlink_status(destination, error))) return QF_CreationError;
+    const std::uint64_t declared = archive_entry_size_is_set(entry) != 0
+                                       ? static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0))
+                                       : 0;
+    if (declared > ceiling_ - written_) return QF_ArchiveTooLarge;
+
+    // A name of our own beside the destination, made new (never an entry that
+    // exists, a link included).
+    stdfs::path temporary;
+    int fd = -1;
+    while (fd < 0) {
+        temporary = destination.parent_path() / (".unpacking-" + std::to_string(++temporaries_));
+        fd = create_new_file(temporary);
+        if (fd < 0 && errno != EEXIST) return QF_CreationError;
+    }
+    made_.push_back(temporary);
+    Descriptor out(fd);
+    if (const host_error failed = copy_data(out.get(), declared); failed != NoError) return failed;
+    if (!out.close()) return QF_CreationError;
+    stdfs::rename(temporary, destination, error);
+    if (error) return QF_CreationError;
+    made_.back() = destination;
+    return NoError;
+}
+
+// The entry's data in order; a short entry, a checksum mismatch (a warning of
+// the library) or bytes past the ceiling fail.
+host_error Extraction::copy_data(int fd, std::uint64_t declared)
+{
+    std::uint64_t position = 0;
+    for (;;) {
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int read = archive_read_data_block(reader_, &block, &size, &offset);
+        if (read == ARCHIVE_EOF) break;
+        if (read != ARCHIVE_OK || offset < 0 || static_cast<std::uint64_t>(offset) != position) {
+            QJPrintf("QAExtractArchive: %s", read != ARCHIVE_OK ? archive_error_string(reader_) : "data out of order");
+            return QF_ArchiveUnreadable;
+        }
+        if (size > ceiling_ - written_) return QF_ArchiveTooLarge;
+        const char* bytes = static_cast<const char*>(block);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t put = ::write(fd, bytes + done, size - done);
+            if (put <= 0) return QF_CreationError;
+            done += static_cast<std::size_t>(put);
+        }
+        written_ += size;
+        position += size;
+    }
+    if (declared != 0 && position != declared) return QF_ArchiveUnreadable;
+    return NoError;
+}
+
+void Extraction::remove_made() noexcept
+{
+    std::error_code error;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) stdfs::remove(*it, error);
+    made_.clear();
 }
 
 } // namespace
 
-host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Location& targetFolder)
+host_error QAExtractArchive(const QF::Location& archive_location, const QF::Location& target_folder)
 {
-    QZ::UniString text;
-    if (archiveLocation.ToPath(&text) != NoError) return QF_BadLocation;
-    const std::string source = sim::utf::to_utf8(text.View());
-    if (targetFolder.ToPath(&text) != NoError) return QF_BadLocation;
-    std::error_code error;
-    if (!stdfs::exists(stdfs::path(source), error)) return QF_FileNotFound;
-    // The real path of the folder, so that a link above it does not trip the
-    // writer's check against writing through links.
-    const stdfs::path target = stdfs::canonical(stdfs::path(sim::utf::to_utf8(text.View())), error);
-    if (error || !stdfs::is_directory(target, error)) return QF_FolderNotFound;
-    const std::string top = target.string();
+    try {
+        QZ::UniString text;
+        if (archive_location.ToPath(&text) != NoError) return QF_BadLocation;
+        const stdfs::path source = sim::utf::native_path(sim::utf::to_utf8(text.View()));
+        if (target_folder.ToPath(&text) != NoError) return QF_BadLocation;
+        std::error_code error;
+        if (!stdfs::exists(source, error)) return QF_FileNotFound;
+        // Links above the folder are the user's own; the folder itself must be
+        // a real one.
+        stdfs::path target = sim::utf::native_path(sim::utf::to_utf8(text.View()));
+        if (!target.has_filename()) target = target.parent_path();    // a trailing separator would follow a link
+        if (!stdfs::is_directory(stdfs::symlink_status(target, error))) return QF_FolderNotFound;
+        const stdfs::path top = stdfs::canonical(target.parent_path(), error) / target.filename();
+        if (error) return QF_FolderNotFound;
 
-    std::unique_ptr<archive, ReaderClose> reader(archive_read_new());
-    std::unique_ptr<archive, WriterClose> writer(archive_write_disk_new());
-    if (!reader || !writer) return APIERR_MEMFULL;
-    archive_read_support_format_zip(reader.get());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    if (archive_read_open_filename(reader.get(), source.c_str(), 64 * 1024) != ARCHIVE_OK) return QF_ArchiveUnreadable;
-
-    bool refused = false;
-    std::vector<std::string_view> parts;
-    std::vector<std::string_view> linkParts;
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int header = archive_read_next_header(reader.get(), &entry);
-        if (header == ARCHIVE_EOF) break;
-        if (header != ARCHIVE_OK && header != ARCHIVE_WARN) return QF_ArchiveUnreadable;
-        const char* name = entry_path(entry);
-        const std::string original = name == nullptr ? std::string() : std::string(name);
-        const mode_t type = archive_entry_filetype(entry);
-        bool take = relative_components(original, parts) && !parts.empty();
-        take = take && (type == AE_IFREG || type == AE_IFDIR || type == AE_IFLNK);
-        const char* symlink = archive_entry_symlink(entry);
-        if (take && type == AE_IFLNK) take = symlink != nullptr && link_stays_inside(parts, symlink);
-        const char* hardlink = archive_entry_hardlink(entry);
-        std::string hardlinkPath;
-        if (take && hardlink != nullptr) {
-            take = relative_components(hardlink, linkParts) && !linkParts.empty();
-            hardlinkPath = joined(top, linkParts);
+        const Utf8Names names;
+        std::unique_ptr<archive, ReaderClose> reader(archive_read_new());
+        if (!reader) return APIERR_MEMFULL;
+        // The central directory is the archive's own list of what it holds:
+        // an archive without it (cut short) is not read at all.
+        archive_read_support_format_zip_seekable(reader.get());
+        if (open_archive(reader.get(), source) != ARCHIVE_OK) {
+            return QF_ArchiveUnreadable;
         }
-        if (!take) {
-            refused = true;
-            QJPrintf("QAExtractArchive: entry \"%s\" refused: it would lead outside the folder", original.c_str());
-            archive_read_data_skip(reader.get());
-            continue;
-        }
-        const std::string destination = joined(top, parts);
-        archive_entry_set_pathname(entry, destination.c_str());
-        if (hardlink != nullptr) archive_entry_set_hardlink(entry, hardlinkPath.c_str());
-        if (const int written = archive_write_header(writer.get(), entry);
-            written != ARCHIVE_OK && written != ARCHIVE_WARN) {
-            refused = true;
-            QJPrintf("QAExtractArchive: entry \"%s\" not written: %s", original.c_str(),
-                     archive_error_string(writer.get()));
-            archive_read_data_skip(reader.get());
-            continue;
-        }
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        for (;;) {
-            const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
-            if (read == ARCHIVE_EOF) break;
-            if (read != ARCHIVE_OK && read != ARCHIVE_WARN) return QF_ArchiveUnreadable;
-            if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) return QF_CreationError;
-        }
-        if (const int finished = archive_write_finish_entry(writer.get());
-            finished != ARCHIVE_OK && finished != ARCHIVE_WARN) {
-            return QF_CreationError;
-        }
+        Extraction extraction(reader.get(), top, ceiling_for(source, top));
+        return extraction.run();
+    } catch (...) {
+        // Out of memory while building paths: the extraction has taken back
+        // what it made.
+        return APIERR_MEMFULL;
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) return QF_CreationError;
-    return refused ? QF_ArchiveEntryRefused : NoError;
 }

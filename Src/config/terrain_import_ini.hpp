@@ -50,7 +50,7 @@ public:
     int init();
     // Loads one settings file over the built-in defaults; false with
     // `message` set when the file cannot be read (the defaults then stay).
-    bool init_loader(const QZ::UniString& name, bool fullPath);
+    bool init_loader(const QZ::UniString& name, bool full_path);
     // Writes all keys into the user's copy; 1 when written, 0 with `message`.
     // The folder text is trimmed first. The keys go into a temporary file
     // that is then renamed over the user's copy, so a failed write leaves the
@@ -63,7 +63,8 @@ public:
     static void copy_values(terrain_import_ini& destination, const terrain_import_ini& source, bool all);
 
     MiniIniEntry entries[entry_count]{};
-    char file_buffer[file_buffer_size]{};
+    // Left uninitialised: reads and writes use only the bytes they put into it.
+    char file_buffer[file_buffer_size];
     char ini_error[text_size]{};
     // Conversion scratch: the include values as integers, and the import
     // folder's 8-bit text on its way to or from its hex form.

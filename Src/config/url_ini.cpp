@@ -32,6 +32,8 @@ std::string_view first_word(std::string_view value)
 
 } // namespace
 
+url_ini::url_ini() = default;
+
 bool url_ini::init()
 {
     message[0] = '\0';

@@ -16,7 +16,8 @@ public:
     static constexpr std::size_t text_size = mini_ini_text_size;
     static constexpr std::size_t link_size = 1793;
 
-    url_ini() = default;
+    // Defined out of line, so that making one does not zero the whole object.
+    url_ini();
     url_ini(const url_ini&) = delete;
     url_ini& operator=(const url_ini&) = delete;
 
@@ -25,7 +26,8 @@ public:
     bool init();
 
     MiniIniEntry entries[entry_count]{};
-    char file_buffer[file_buffer_size]{};
+    // Left uninitialised: reads and writes use only the bytes they put into it.
+    char file_buffer[file_buffer_size];
     char ini_error[text_size]{};
     char message[text_size]{};
     char open_main[link_size]{};

@@ -1,28 +1,34 @@
 // The five kinds of 2D element that a DXF drawing becomes: each call makes one
-// element on `layer`, with the offset (x and y only) added to its points, and
-// otherwise the host's defaults for its kind. A refused element is reported
-// ("Error while placing QUORVIK geometries: %d"); an element whose memory
-// cannot be had is skipped without a report. Must run inside an undoable
-// command.
+// element on `layer` at the points it is given (already placed in the
+// project), and otherwise the host's defaults for its kind. A refused element
+// is reported ("Error while placing QUORVIK geometries: %d"); an element whose
+// memory cannot be had is skipped without a report. Must run inside an
+// undoable command.
 #pragma once
 
+#include "generation/placement_2d.hpp"
 #include "host/attribute_records.hpp"
+#include "host/records.hpp"
 #include "readers/dxf/entities.hpp"
-#include "readers/dxf/reader.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
-void place_2d_line(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x1, double y1, double x2,
-                   double y2);
-// A polyline of the vertices, closed (first point repeated) when it has more
-// than two of them and bit 1 of `flags` is set, whatever its `kind`
-// (1 POLYLINE, 2 LWPOLYLINE).
-void place_2d_polyline(host_attribute_index layer, const SimpleDxf::Xyz& offset, std::uint32_t kind,
-                       std::int32_t flags, std::span<const SimpleDxf::Vertex> vertices);
+void place_2d_line(host_attribute_index layer, API_Coord begin, API_Coord end);
+// A polyline of the vertices under `placement`, closed (first point repeated)
+// when it has more than two of them and bit 1 of `flags` is set.
+void place_2d_polyline(host_attribute_index layer, const placement_2d& placement, std::int32_t flags,
+                       std::span<const SimpleDxf::Vertex> vertices);
+// A polyline through `count` + 1 points of the circle of `radius` about
+// (x, y), from `start_degrees` on by `span_degrees`, under `placement`: the
+// place of a circle or arc that the placement stretches into an ellipse.
+// Closed when `closed` (the last point is then the first).
+void place_2d_curve(host_attribute_index layer, const placement_2d& placement, double x, double y, double radius,
+                    double start_degrees, double span_degrees, std::size_t count, bool closed);
 // Angles in degrees; the element takes them in radians.
-void place_2d_arc(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x, double y, double radius,
-                  double startAngle, double endAngle);
-void place_2d_circle(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x, double y, double radius);
+void place_2d_arc(host_attribute_index layer, API_Coord centre, double radius, double start_degrees,
+                  double end_degrees);
+void place_2d_circle(host_attribute_index layer, API_Coord centre, double radius);
 // `text` is zero-terminated 8-bit text; it goes to the host up to its zero.
-void place_2d_text(host_attribute_index layer, const SimpleDxf::Xyz& offset, double x, double y, const char* text);
+void place_2d_text(host_attribute_index layer, API_Coord position, const char* text);

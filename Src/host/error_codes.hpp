@@ -64,3 +64,5 @@ constexpr host_error QF_FileSystemNotInit = host_code(0x81010300);
 constexpr host_error QF_MoveFailed = host_code(0x81010301);
 constexpr host_error QF_ArchiveUnreadable = host_code(0x81010800);
 constexpr host_error QF_ArchiveEntryRefused = host_code(0x81010801);
+constexpr host_error QF_ArchiveNameUnreadable = host_code(0x81010802);
+constexpr host_error QF_ArchiveTooLarge = host_code(0x81010803);

@@ -2,12 +2,80 @@
 
 #include "import/folder_scan.hpp"
 #include "import/localized_dialog.hpp"
+#include "import/location_text.hpp"
 
 #include "config/terrain_import_ini.hpp"
 #include "support/dialog_user_data.hpp"
+#include "support/errors.hpp"
 
 #include "host/archive.hpp"
 #include "host/dialogs.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct unpack_reason {
+    host_error code;
+    std::string_view reason;
+};
+
+// The archive reader's answers in the user's words.
+constexpr std::array<unpack_reason, 6> unpack_reasons{{
+    {QF_ArchiveUnreadable, "the archive is damaged or incomplete"},
+    {QF_ArchiveEntryRefused, "it holds a link, or an entry that would lead outside the project folder"},
+    {QF_ArchiveNameUnreadable, "the name of an entry in it cannot be read"},
+    {QF_ArchiveTooLarge, "its content is larger than a map package may be, or than the free space on the disk"},
+    {QF_FileNotFound, "the file was not found"},
+    {QF_CreationError, "a file or folder of the project could not be written"},
+}};
+
+void report_unpack_failure(const QF::Location& archive, std::string_view reason)
+{
+    QZ::HostString text("The map package ");
+    text += location_display_text(archive);
+    text += " could not be unpacked: ";
+    text += reason;
+    report_message(text);
+}
+
+void report_unpack_failure(const QF::Location& archive, host_error code)
+{
+    for (const unpack_reason& known : unpack_reasons) {
+        if (known.code == code) return report_unpack_failure(archive, known.reason);
+    }
+    QZ::HostString reason("error ");
+    reason += error_code_name(code);
+    report_unpack_failure(archive, reason);
+}
+
+// An empty name, "." or ".." would name the import folder or its parent.
+bool is_project_name(const QZ::UniString& name) { return !name.IsEmpty() && name.View() != u"." && name.View() != u".."; }
+
+// Any entry of the import folder with this name: folder, file or link.
+class entry_finder : public QF::TreeEnumerator {
+public:
+    entry_finder(const QF::Folder& folder, const QZ::UniString& name) : QF::TreeEnumerator(folder), name_(name) {}
+    bool EntryFound(const QF::Name& name, bool) override { return found_ = name.ToString() == name_; }
+    bool LinkFound(const QF::Name& name) override { return found_ = name.ToString() == name_; }
+    bool found() const noexcept { return found_; }
+
+private:
+    const QZ::UniString& name_;
+    bool found_ = false;
+};
+
+bool import_folder_holds(const QF::Folder& folder, const QZ::UniString& name)
+{
+    entry_finder finder(folder, name);
+    // A folder that cannot be listed holds nothing that could be in the way;
+    // making the project folder then fails on its own.
+    finder.Do();
+    return finder.found();
+}
+
+} // namespace
 
 void select_zip_file_dialog(QF::Location& location)
 {
@@ -38,20 +106,34 @@ void run_archive_import(const import_folder_scan& scan)
     if (archive.IsEmpty() || scan.settings == nullptr) return;
 
     const QZ::UniString name = archive_project_name(archive);
-    // An empty name would unpack into the import folder itself.
-    if (name.IsEmpty()) return;
-    for (const project_node* p = scan.first_project.get(); p != nullptr; p = p->next.get()) {
-        if (p->name_text() == name) {
-            show_localized_dialog(import_error_dialog_id, close_on_ok_dialog_callback, 0);
-            return;
-        }
+    if (!is_project_name(name)) {
+        report_unpack_failure(archive, "its file name gives no project name");
+        return;
+    }
+    const QF::Location import_folder(scan.settings->user_import_folder);
+    QF::Folder folder(import_folder);
+    bool listed = false;
+    for (const project_node* p = scan.first_project.get(); p != nullptr && !listed; p = p->next.get()) {
+        listed = p->name_text() == name;
+    }
+    // The project folder must be one this import makes.
+    if (listed || import_folder_holds(folder, name)) {
+        show_localized_dialog(import_error_dialog_id, close_on_ok_dialog_callback, 0);
+        return;
     }
 
-    const QF::Location importFolder(scan.settings->user_import_folder);
-    QF::Folder folder(importFolder);
-    if (folder.CreateFolder(QF::Name(name), 2) != NoError) return;
-    QF::Location target = importFolder;
-    if (target.AppendToLocal(QF::Name(name)) != NoError) return;
-    // The extraction's outcome is not reported: the rescanned list shows it.
-    QAExtractArchive(archive, target);
+    QF::Location target = import_folder;
+    if (const host_error made = folder.CreateFolder(QF::Name(name), 2); made != NoError) {
+        return report_unpack_failure(archive, made);
+    }
+    if (const host_error appended = target.AppendToLocal(QF::Name(name)); appended != NoError) {
+        folder.Delete(QF::Name(name));
+        return report_unpack_failure(archive, appended);
+    }
+    // The reader takes back what it wrote on a failure; the project folder
+    // goes too, so that the list never shows a half-made project.
+    if (const host_error unpacked = QAExtractArchive(archive, target); unpacked != NoError) {
+        folder.Delete(QF::Name(name));
+        report_unpack_failure(archive, unpacked);
+    }
 }

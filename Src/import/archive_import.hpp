@@ -18,8 +18,9 @@ void select_zip_file_dialog(QF::Location& location);
 QZ::UniString archive_project_name(const QF::Location& archive);
 
 // The Import choice of the project list: asks for an archive and unpacks it
-// into <import folder>/<name>, unless a project of the current list has that
-// name (the import error dialog) or the name is empty. Entries that would
-// land outside the new project folder are not written; the outcome is not
-// reported (the rescanned list shows it).
+// into <import folder>/<name>, a folder made for it. A project of the current
+// list or any entry of the import folder with that name (folder, file or
+// link) gets the import error dialog; an empty name, "." or ".." is refused.
+// When the archive cannot be unpacked whole, the new folder is removed and the
+// user gets "The map package <file> could not be unpacked: <reason>".
 void run_archive_import(const import_folder_scan& scan);

@@ -72,6 +72,15 @@ void report_bad_number(const QF::Location& file, const location_key& key, const 
     report_message(text);
 }
 
+// A failed get leaves the location as it is: setting over values the host did
+// not give would wipe those that the project has.
+void report_location_unreadable(host_error code)
+{
+    QZ::HostString text("The project location could not be read: ");
+    text += error_code_name(code);
+    report_message(text);
+}
+
 bool is_set(double coordinate) { return std::fabs(coordinate) > set_threshold; }
 
 bool overwrite_confirmed()
@@ -87,9 +96,9 @@ bool overwrite_confirmed()
 void store(const origin_location_values& values)
 {
     host_geolocation_record record{};
-    // A failed get leaves nothing of the host's: the record stays empty and
-    // so counts as a location not set.
-    if (host_env_request(host_request::GetGeoLocation, &record, nullptr) != NoError) record = host_geolocation_record{};
+    if (const host_error got = host_env_request(host_request::GetGeoLocation, &record, nullptr); got != NoError) {
+        return report_location_unreadable(got);
+    }
     const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
 
     if (values.latitude) record.latitude = *values.latitude;
@@ -121,8 +130,8 @@ void store(const origin_location_values& values)
 void store(const origin_location_values& values)
 {
     host_project_location_record record{};
-    if (host_env_request(host_request::GetProjectLocation, &record, nullptr) != NoError) {
-        record = host_project_location_record{};
+    if (const host_error got = host_env_request(host_request::GetProjectLocation, &record, nullptr); got != NoError) {
+        return report_location_unreadable(got);
     }
     const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
     if (values.latitude) record.latitude = *values.latitude;
@@ -141,15 +150,15 @@ bool origin_location_values::any() const noexcept
            zone;
 }
 
-origin_read_result read_origin_location_values(QF::Location originFile, origin_location_values& values)
+origin_read_result read_origin_location_values(QF::Location origin_file, origin_location_values& values)
 {
     values = origin_location_values{};
     origin_file_text file;
-    if (originFile.IsEmpty() || file.read(originFile) != NoError) return origin_read_result::unreadable;
+    if (origin_file.IsEmpty() || file.read(origin_file) != NoError) return origin_read_result::unreadable;
     std::array<bool, location_keys.size()> found{};
-    std::size_t foundCount = 0;
+    std::size_t found_count = 0;
     QZ::UniString line;
-    while (foundCount < found.size() && file.next_line(line, true)) {
+    while (found_count < found.size() && file.next_line(line, true)) {
         for (std::size_t k = 0; k < location_keys.size(); ++k) {
             const location_key& key = location_keys[k];
             std::optional<QZ::UniString> value = origin_key_value(line, key.key, key.min_length);
@@ -157,7 +166,7 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
             if (std::optional<double>* number = number_slot(values, key.slot)) {
                 const std::optional<double> converted = leading_number(value->ToCStr(CC_Default));
                 if (!converted) {
-                    report_bad_number(originFile, key, *value);
+                    report_bad_number(origin_file, key, *value);
                     return origin_read_result::bad_number;
                 }
                 *number = converted;
@@ -166,7 +175,7 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
             }
             if (!found[k]) {
                 found[k] = true;
-                ++foundCount;
+                ++found_count;
             }
             break;
         }
@@ -174,18 +183,18 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
     return origin_read_result::read;
 }
 
-void set_project_location(const QF::Location& originFile)
+void set_project_location(const QF::Location& origin_file)
 {
     origin_location_values values;
-    if (read_origin_location_values(originFile, values) != origin_read_result::read || !values.any()) return;
+    if (read_origin_location_values(origin_file, values) != origin_read_result::read || !values.any()) return;
     store(values);
 }
 
 std::int16_t overwrite_confirm_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item,
-                                               std::intptr_t userData, std::intptr_t) noexcept
+                                               std::intptr_t user_data, std::intptr_t) noexcept
 {
     if (message != QK_Click) return 0;
-    auto* answer = reinterpret_cast<std::uint32_t*>(userData);
+    auto* answer = reinterpret_cast<std::uint32_t*>(user_data);
     if (answer != nullptr) *answer = item == 1 ? 1 : 2;
     return 1;
 }

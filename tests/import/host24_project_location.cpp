@@ -37,4 +37,16 @@ TEST_F(ProjectLocation24, ASetLocationAsksFirstAndABadSurveyNumberStillFails)
     EXPECT_EQ(reports().size(), 1u);
 }
 
+TEST_F(ProjectLocation24, AFailedGetIsReportedAndLeavesTheLocationAsItIs)
+{
+    place() = host_project_location_record{10.0, 60.0};
+    fake_host::host().location_get_error = APIERR_BADPARS;
+    set_project_location(origin("Global lat: 59.91\nGlobal lon: 10.75\n"));
+    EXPECT_TRUE(sim::dialogs::shown().empty());
+    EXPECT_EQ(fake_host::host().location_sets, 0);
+    EXPECT_EQ(place().latitude, 60.0);
+    EXPECT_EQ(place().longitude, 10.0);
+    EXPECT_EQ(reports(), std::vector<std::string>{"The project location could not be read: APIERR_BADPARS"});
+}
+
 } // namespace

@@ -7,7 +7,10 @@
 #include "import/import_command.hpp"
 #include "import/project_list_dialog.hpp"
 
+#include "package/damaged_zip.hpp"
+
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -35,19 +38,19 @@ protected:
 
     // The user's copy of the settings: every category included or none, and
     // attribute values that tell the categories apart.
-    void write_user_settings(bool includeAll)
+    void write_user_settings(bool include_all)
     {
         static const char* const names[] = {"terrain", "houses", "roads", "fences", "customobj", "water", "vegetation"};
         std::string text;
         for (int c = 0; c < 7; ++c) {
             const std::string n = names[c];
             const std::string v = std::to_string(10 + c);
-            text += "[include_" + n + "=" + (includeAll ? "1" : "0") + "]\n";
+            text += "[include_" + n + "=" + (include_all ? "1" : "0") + "]\n";
             for (const char* key : {"pen_", "fill_", "fillpen_", "bckgrnd_", "surface_", "layer_"}) {
                 text += "[" + std::string(key) + n + "=" + v + "]\n";
             }
         }
-        text += std::string("[include_customs_2d=") + (includeAll ? "1" : "0") + "]\n[customs_2d_pen=21]\n[customs_2d_layer=22]\n";
+        text += std::string("[include_customs_2d=") + (include_all ? "1" : "0") + "]\n[customs_2d_pen=21]\n[customs_2d_layer=22]\n";
         write("Documents/Quorvik/terrainsettings.txt", text);
     }
 
@@ -114,26 +117,99 @@ TEST_F(ImportCommand, ACancelledFileDialogShowsTheListAgain)
     EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32521, 0, 32521}));
 }
 
-TEST_F(ImportCommand, ArchiveEntriesLeadingOutsideTheProjectFolderAreNotWritten)
+struct HostileArchive {
+    const char* file;    // in Downloads
+    std::function<std::vector<std::uint8_t>()> bytes;
+    const char* reason;
+};
+
+std::vector<std::uint8_t> package_with(std::vector<qpkg::PackageEntry> extra)
 {
     std::vector<qpkg::PackageEntry> entries = package_entries();
-    entries.push_back(qpkg::file_entry("../evil.txt", "evil"));
-    entries.push_back(qpkg::file_entry("../../evil2.txt", "evil"));
-    entries.push_back(qpkg::file_entry((scratch_.path() / "absolute.txt").string(), "evil"));
-    entries.push_back(qpkg::file_entry("3D-modell/../../../up.txt", "evil"));
-    entries.push_back(qpkg::link_entry("3D-modell/link", "../../.."));
-    qpkg::write_zip_file((scratch_.path() / "Downloads" / "Evil.zip").string(), entries);
-    answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Evil.zip"},
-                {"dialog": 32501, "do": [{"click": 2}]}])");
-    run();
-    EXPECT_TRUE(std::filesystem::exists(package_path("Evil") / "Area.json")) << "the safe entries are written";
-    for (const std::filesystem::path& outside :
-         {import_folder_ / "evil.txt", scratch_.path() / "Import" / "evil2.txt", scratch_.path() / "absolute.txt",
-          import_folder_ / "up.txt", package_path("Evil") / "link"}) {
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside))) << outside;
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return qpkg::write_zip(entries);
+}
+
+const char* const damaged = "the archive is damaged or incomplete";
+const char* const refused = "it holds a link, or an entry that would lead outside the project folder";
+
+const HostileArchive hostile_archives[] = {
+    {"Kart.zip", [] { return qpkg::cut_short(qpkg::write_zip(package_entries()), 0.6); }, damaged},
+    {"Kart.zip", [] { return qpkg::cut_short(qpkg::write_zip(package_entries()), 0.8); }, damaged},
+    {"Kart.zip",
+     [] {
+         qpkg::PackageEntry stored = qpkg::file_entry("3D-modell/Lisens.txt", "lisensvilkar for kartet");
+         stored.stored = true;
+         return qpkg::replaced(package_with({stored}), "vilkar", "vilkor");
+     },
+     damaged},
+    {"Kart.zip", [] { return package_with(qpkg::link_chain()); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("../evil.txt", "evil")}); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/../../../up.txt", "evil")}); }, refused},
+    {"Kart.zip",
+     [] { return qpkg::replaced(package_with({qpkg::file_entry("3D-modell/Xk.txt", "x")}), "/Xk.txt", "/\xe5k.txt"); },
+     "the name of an entry in it cannot be read"},
+    {"Kart.zip",
+     [] { return package_with({qpkg::PackageEntry{"3D-modell/3ds/Bygning.3ds", std::vector<std::uint8_t>(8 << 20)}}); },
+     "its content is larger than a map package may be, or than the free space on the disk"},
+    {"..zip", [] { return qpkg::write_zip(package_entries()); }, "its file name gives no project name"},
+    {"...zip", [] { return qpkg::write_zip(package_entries()); }, "its file name gives no project name"},
+};
+
+// Each hostile archive leaves the import folder as it was, apart from the
+// report; the list shown again has no half-made project.
+TEST_F(ImportCommand, AHostileArchiveLeavesTheImportFolderAsItWasAndIsReported)
+{
+    for (const HostileArchive& c : hostile_archives) {
+        SCOPED_TRACE(c.reason);
+        const std::filesystem::path file = scratch_.path() / "Downloads" / c.file;
+        const std::vector<std::uint8_t> bytes = c.bytes();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/)" + std::string(c.file) +
+                R"("}, {"dialog": 32501, "do": [{"click": 2}]}])");
+        run();
+        EXPECT_EQ(reports(), std::vector<std::string>{"The map package " + file.string() +
+                                                      " could not be unpacked: " + c.reason});
+        EXPECT_TRUE(std::filesystem::is_empty(import_folder_));
+        EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(scratch_.path()), {}).size(),
+                  3u) << "Documents, Downloads and Import only";
+        EXPECT_TRUE(item(14).cells.empty());
+        sim::dialogs::reset();
+        sim::dialogs::set_fatal_handler([](const std::string& message) { ADD_FAILURE() << message; });
+        sim::dialogs::set_base_folder(scratch_.path().string());
+        fake_host::host().reports.clear();
+        std::filesystem::remove(file);
     }
-    EXPECT_TRUE(reports().empty()) << "the extraction's outcome is not reported";
     sim::record::clear();
+}
+
+// Whatever already has the project's name in the import folder, the archive
+// is not unpacked: a link is not followed, a file is not replaced.
+TEST_F(ImportCommand, AnEntryOfTheProjectNameInTheImportFolderGetsTheImportError)
+{
+    qpkg::write_zip_file((scratch_.path() / "Downloads" / "Kart.zip").string(), package_entries());
+    const std::filesystem::path elsewhere = scratch_.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "file");
+        std::filesystem::remove(import_folder_ / "Kart");
+        if (link) {
+            std::filesystem::create_directory_symlink(elsewhere, import_folder_ / "Kart");
+        } else {
+            write(relative(import_folder_ / "Kart"), "a file");
+        }
+        answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
+                    {"dialog": 32509, "do": [{"click": 1}]}, {"dialog": 32501, "do": [{"click": 2}]}])");
+        run();
+        EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32501, 0, 32509, 32501}));
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        EXPECT_TRUE(reports().empty());
+        sim::dialogs::reset();
+        sim::dialogs::set_fatal_handler([](const std::string& message) { ADD_FAILURE() << message; });
+        sim::dialogs::set_base_folder(scratch_.path().string());
+    }
+    EXPECT_EQ(scratch_.read(relative(import_folder_ / "Kart")), "a file");
 }
 
 TEST_F(ImportCommand, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)
@@ -154,9 +230,9 @@ TEST_F(ImportCommand, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)
     EXPECT_EQ(list.cells[0][0], "B");
     EXPECT_EQ(list.icons[1].back(), icon_cell_off) << "a fresh scan has no marks";
     // The error dialog showed the count.
-    bool shownOne = false;
-    for (const std::string& line : sim::dialogs::log()) shownOne = shownOne || line.rfind("32506 msg 1", 0) == 0;
-    EXPECT_TRUE(shownOne);
+    bool shown_one = false;
+    for (const std::string& line : sim::dialogs::log()) shown_one = shown_one || line.rfind("32506 msg 1", 0) == 0;
+    EXPECT_TRUE(shown_one);
 }
 
 TEST_F(ImportCommand, DeletionWithoutFailureOrAnsweredNoShowsNoErrorDialog)

@@ -144,15 +144,19 @@ TEST_F(ProjectLocation, NoOriginFileChangesNothing)
     EXPECT_TRUE(reports().empty());
 }
 
-TEST_F(ProjectLocation, AFailedGetAsksNothingOfValuesTheHostDidNotGive)
+TEST_F(ProjectLocation, AFailedGetIsReportedAndLeavesTheLocationAsItIs)
 {
     set_current(60.0, 5.0);
+    geo().zone = QZ::UniString("33", CC_UTF8);
     fake_host::host().location_get_error = APIERR_GENERAL;
     set_project_location(origin(full_origin));
     EXPECT_TRUE(sim::dialogs::shown().empty());
-    EXPECT_EQ(fake_host::host().location_sets, 1);
-    EXPECT_EQ(geo().latitude, 59.91);
-    EXPECT_EQ(text_of(geo().datum), "") << "nothing of the host's record is assumed";
+    EXPECT_EQ(fake_host::host().location_sets, 0);
+    EXPECT_EQ(geo().latitude, 60.0);
+    EXPECT_EQ(geo().longitude, 5.0);
+    EXPECT_EQ(text_of(geo().datum), "kept");
+    EXPECT_EQ(text_of(geo().zone), "33");
+    EXPECT_EQ(reports(), std::vector<std::string>{"The project location could not be read: APIERR_GENERAL"});
 }
 
 TEST(OverwriteConfirm, YesAnswersOneAndAnyOtherClickTwo)

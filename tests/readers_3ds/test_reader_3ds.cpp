@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -246,6 +247,33 @@ TEST_F(Reader3ds, WalkEndsQuietlyOrBreaksOffAsTheBoundsSay)
                 return host_bytes(w.bytes());
             },
             true, 1, 0},
+        {"child reaching past its parent's end has its children looked for up to the parent's end only",
+            [] {
+                qpkg::ChunkWriter3ds w;
+                w.begin(id::mdata);
+                w.begin(id::named_object).name("a");
+                const std::size_t tri_start = w.size();
+                w.begin(id::tri_object);
+                write_vertices(w, {{1, 2, 3}});
+                // The triangle object's length also covers the vertex list after its object.
+                constexpr std::size_t list_after = 6 + 2 + 12;
+                w.end_with_length(static_cast<std::uint32_t>(w.size() - tri_start + list_after)).end();
+                write_vertices(w, {{7, 8, 9}});
+                w.end();
+                return host_bytes(w.bytes());
+            },
+            true, 0, 1,
+            [](const read_result& r) {
+                ASSERT_EQ(r.model.meshes[0].vertices.size(), 1u);
+                EXPECT_EQ(r.model.meshes[0].vertices[0].x, 1.0f);
+                // The list after the object is a child of the editor chunk only: its header
+                // is traced once, its vertices not at all.
+                const std::size_t list_header = r.trace.rfind("Chunk ID: 4110 ");
+                ASSERT_NE(list_header, std::string::npos);
+                EXPECT_EQ(r.trace.rfind("Mesh["), r.trace.find("Mesh["));
+                EXPECT_LT(r.trace.find("Mesh["), list_header);
+                EXPECT_EQ(r.trace.find("\n7 8 9\n"), std::string::npos);
+            }},
         {"chunk reaching past the end of the buffer has its children read",
             [] {
                 qpkg::ChunkWriter3ds w;
@@ -644,6 +672,54 @@ TEST_F(Reader3ds, ACountBeyondTheBufferAllocatesNothingForIt)
     // The honest read makes two more requests, the vertex list and the mesh
     // list; the false count makes none.
     EXPECT_EQ(requests_liar + 2, requests_honest);
+}
+
+// `objects` named objects, each holding a triangle object that reaches to the
+// end of the buffer, each followed by a vertex list of three vertices in the
+// editor chunk: every triangle object overlaps all later lists.
+QZ::HostVector<std::uint8_t> objects_reaching_to_the_end(int objects)
+{
+    qpkg::ChunkWriter3ds w;
+    w.begin(id::m3d_magic).begin(id::mdata);
+    std::vector<std::size_t> tri_starts;
+    for (int i = 0; i < objects; ++i) {
+        w.begin(id::named_object).name("o");
+        tri_starts.push_back(w.size());
+        w.begin(id::tri_object).end().end();
+        const auto x = static_cast<float>(i);
+        write_vertices(w, {{x, 0, 0}, {x, 1, 0}, {x, 0, 1}});
+    }
+    w.end().end();
+    for (const std::size_t start : tri_starts) w.reach_to_end(start);
+    return host_bytes(w.bytes());
+}
+
+TEST_F(Reader3ds, ChildrenReachingPastTheirParentsKeepTheReadLinear)
+{
+    struct work {
+        std::size_t vertices_kept = 0;
+        std::size_t trace_lines = 0;
+        std::size_t requests = 0;
+    };
+    const auto work_for = [](int objects) {
+        const auto bytes = objects_reaching_to_the_end(objects);
+        const std::size_t requests_before = sim::memory::counts().requests;
+        const read_result r = read(bytes);
+        work w;
+        w.requests = sim::memory::counts().requests - requests_before;
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.model.meshes.size(), static_cast<std::size_t>(objects));
+        for (const mesh_3ds& mesh : r.model.meshes) w.vertices_kept += mesh.vertices.size();
+        w.trace_lines = count_lines(r.trace);
+        return w;
+    };
+    const work small = work_for(100);
+    const work large = work_for(400);
+    // Every triangle object ends with its named object, so none takes a list.
+    EXPECT_EQ(small.vertices_kept, 0u);
+    EXPECT_EQ(large.vertices_kept, 0u);
+    EXPECT_LE(large.trace_lines, 4 * small.trace_lines);
+    EXPECT_LE(large.requests, 4 * small.requests);
 }
 
 TEST_F(Reader3ds, OutOfMemoryAnywhereAnswersFalseAndLeavesNothing)

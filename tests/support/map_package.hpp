@@ -53,9 +53,10 @@ inline const std::string area_text =
 
 // A package with the given model files (names as in "3D-modell/3ds"): the
 // package folder's own entry, an orthophoto of four bytes, the models of two
-// vertices each (heights 12.25, 13.25, ... and 45.75), an empty base map and
-// both side files.
-inline std::vector<qpkg::PackageEntry> entries(std::initializer_list<std::string_view> models)
+// vertices each (heights 12.25, 13.25, ... and 45.75), the base map (empty
+// unless given) and both side files.
+inline std::vector<qpkg::PackageEntry> entries(std::initializer_list<std::string_view> models,
+                                               std::string_view base_map_dxf = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n")
 {
     qpkg::PackageOptions options;
     options.models.fill(false);
@@ -71,7 +72,7 @@ inline std::vector<qpkg::PackageEntry> entries(std::initializer_list<std::string
         height += 1.0f;
     }
     const std::string base_map = std::string(qpkg::base_map_folder) + "/" + std::string(qpkg::base_map_file_name);
-    options.chosen.push_back(qpkg::file_entry(base_map, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"));
+    options.chosen.push_back(qpkg::file_entry(base_map, std::string(base_map_dxf)));
     options.chosen.push_back(qpkg::file_entry(std::string(qpkg::area_path), area_text));
     options.chosen.push_back(qpkg::file_entry(std::string(qpkg::origin_path), origin_text));
     return qpkg::build_package(options);

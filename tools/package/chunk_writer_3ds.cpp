@@ -89,6 +89,13 @@ ChunkWriter3ds& ChunkWriter3ds::chunk_rgb_floats(std::uint16_t id, float red, fl
     return begin(id).f32(red).f32(green).f32(blue).end();
 }
 
+ChunkWriter3ds& ChunkWriter3ds::reach_to_end(std::size_t start)
+{
+    if (start + 6 > bytes_.size()) throw std::logic_error("3DS chunk header past the bytes written");
+    put_u32_at(bytes_, start + 2, static_cast<std::uint32_t>(bytes_.size() - start));
+    return *this;
+}
+
 ChunkWriter3ds& ChunkWriter3ds::truncate(std::size_t size)
 {
     if (size < bytes_.size()) bytes_.resize(size);

@@ -42,6 +42,9 @@ public:
     ChunkWriter3ds& chunk_rgb_bytes(std::uint16_t id, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     ChunkWriter3ds& chunk_rgb_floats(std::uint16_t id, float red, float green, float blue);
 
+    // Gives the closed chunk whose header starts at `start` the length that
+    // reaches to the end of the bytes written so far.
+    ChunkWriter3ds& reach_to_end(std::size_t start);
     // Drops every byte from `size` on (a file cut short).
     ChunkWriter3ds& truncate(std::size_t size);
 

@@ -1,6 +1,7 @@
 // One entry of a map package: its path inside the package ("/" between names,
 // as in the archive) and what it holds. A package holds files; archives made
-// for tests of the unpacking can also hold folders and links.
+// for tests of the unpacking can also hold folders and links, and files stored
+// uncompressed (so that a test can damage their bytes in place).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct PackageEntry {
     std::vector<std::uint8_t> bytes{};
     EntryKind kind = EntryKind::file;
     std::string link_target{}; // what a link names, as it stands
+    bool stored = false;       // written without compression, its bytes as they are
 };
 
 inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }

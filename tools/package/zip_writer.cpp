@@ -49,13 +49,16 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
     const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
     if (!a) throw std::runtime_error("zip archive: out of memory");
     check(a.get(), archive_write_set_format_zip(a.get()), "format");
-    check(a.get(), archive_write_set_options(a.get(), "zip:compression=deflate"), "options");
     check(a.get(), archive_write_set_bytes_in_last_block(a.get(), 1), "block");
     check(a.get(), archive_write_open2(a.get(), &bytes, nullptr, append, nullptr, nullptr), "open");
     for (const PackageEntry& e : entries) {
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         if (!entry) throw std::runtime_error("zip archive: out of memory");
         archive_entry_set_pathname(entry.get(), e.path.c_str());
+        check(a.get(),
+              e.stored ? archive_write_zip_set_compression_store(a.get())
+                       : archive_write_zip_set_compression_deflate(a.get()),
+              "compression");
         switch (e.kind) {
         case EntryKind::file:
             archive_entry_set_filetype(entry.get(), AE_IFREG);

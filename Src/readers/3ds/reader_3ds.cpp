@@ -199,15 +199,22 @@ bool read_chunk_header(read_context& ctx, std::uint32_t offset, chunk_header_3ds
     return true;
 }
 
+// A child that reaches past its parent's end has its own children looked for
+// only up to the parent's end, so that no chunk is walked again as part of a
+// later sibling's child: every header is visited once.
 bool read_child_header(read_context& ctx, std::uint64_t offset, std::uint32_t parent_end, chunk_header_3ds& header)
 {
     if (offset + header_size > parent_end) return false;
-    return read_chunk_header(ctx, static_cast<std::uint32_t>(offset), header);
+    if (!read_chunk_header(ctx, static_cast<std::uint32_t>(offset), header)) return false;
+    header.end = std::min(header.end, parent_end);
+    return true;
 }
 
 // Visits the children from `first` on, within `parent_end`. A header that
 // cannot be read ends the walk quietly (true); a false from visit(child)
-// breaks it off. Each step moves on by at least a header, so a walk ends.
+// breaks it off. Each step moves on by at least a header, so a walk ends;
+// the walks of siblings cover disjoint bytes and a child's lies within its
+// parent's, so a read visits each header once.
 template <class Visit>
 bool walk_children(read_context& ctx, std::uint64_t first, std::uint32_t parent_end, Visit visit)
 {

@@ -28,6 +28,7 @@ void setField(Insert& e, int code, std::string_view v)
     case 41: e.scaleX = toReal(v); break;
     case 42: e.scaleY = toReal(v); break;
     case 43: e.scaleZ = toReal(v); break;
+    case 50: e.rotation = toReal(v); break;
     default: break;
     }
 }
@@ -163,8 +164,8 @@ template <class T>
 bool Reader::readFields(T& entity)
 {
     if (!readGroup()) return false;
-    while (group.code != "0") {
-        const int code = codeNumber(group.code);
+    while (group.number != 0) {
+        const int code = group.number;
         if (code == 8)
             setText(entity.layerName, group.value);
         else
@@ -186,19 +187,24 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
 {
     const std::int32_t read = toInt(group.value);
     // Each counted vertex record ends at a "0" group of at least three bytes
-    // (the code and two line ends), so a count beyond that can never be
-    // filled: refuse it before anything is allocated.
-    constexpr std::size_t minRecordBytes = 3;
+    // (the code and two line ends), and no record serves two arrays, so the
+    // counts of the whole drawing can never be filled beyond that: each
+    // count takes its share of one budget for the read (one record more per
+    // count), and a count past what is left is refused before anything is
+    // allocated.
     const std::size_t remaining = buffer.size() - position;
-    if (read < 0 || static_cast<std::size_t>(read) > remaining / minRecordBytes + 1) return false;
+    const std::size_t allowed = counted_vertices_left_ + 1;
+    if (read < 0 || static_cast<std::size_t>(read) > std::min(remaining / min_record_bytes + 1, allowed))
+        return false;
     array = VertexList(static_cast<std::size_t>(read));   // an earlier array goes
+    counted_vertices_left_ = allowed - static_cast<std::size_t>(read);
     count = read;
     return true;
 }
 
 namespace {
 // Vertices a POLYLINE's uncounted list has room for at its first vertex.
-constexpr std::size_t firstVertexRoom = 8;
+constexpr std::size_t first_vertex_room = 8;
 } // namespace
 
 bool Reader::readPolyline(Polyline& polyline)
@@ -207,8 +213,8 @@ bool Reader::readPolyline(Polyline& polyline)
     polyline.kind = 1;
     for (;;) {
         // Step A: the current group.
-        if (group.code == "0" && group.value != "VERTEX") return true;
-        if (group.code == "0") {
+        if (group.number == 0 && group.value != "VERTEX") return true;
+        if (group.number == 0) {
             if (polyline.mCount != 0 || polyline.nCount != 0) {
                 // Counted records: one per array element, whatever the values
                 // of their "0" groups.
@@ -220,13 +226,13 @@ bool Reader::readPolyline(Polyline& polyline)
                 // Room for a few vertices at the first one, so that short
                 // polylines allocate once. A vertex is read in its place: should
                 // the read fail, the polyline is dropped with it.
-                if (polyline.vertices.empty()) polyline.vertices.reserve(firstVertexRoom);
+                if (polyline.vertices.empty()) polyline.vertices.reserve(first_vertex_room);
                 while (group.value != "SEQEND") {
                     if (!readVertex(polyline.vertices.emplace_back())) return false;
                 }
             }
         } else {
-            switch (codeNumber(group.code)) {
+            switch (group.number) {
             case 8: setText(polyline.layerName, group.value); break;
             case 70: polyline.flags = toInt(group.value); break;
             case 10: polyline.x = toReal(group.value); break;
@@ -243,7 +249,7 @@ bool Reader::readPolyline(Polyline& polyline)
         }
         // Step B: a "0" group other than SEQEND is looked at again; the
         // groups after SEQEND up to the next "0" group are the polyline's own.
-        if (group.code == "0" && group.value != "SEQEND") continue;
+        if (group.number == 0 && group.value != "SEQEND") continue;
         if (!readGroup()) return false;
     }
 }
@@ -252,47 +258,41 @@ bool Reader::readLwPolyline(Polyline& polyline)
 {
     if (!readGroup()) return false;
     polyline.kind = 2;
-    std::int64_t count = 0;   // group 90, held only while this entity is read
+    std::int64_t count = 0;     // group 90, held only while this entity is read
+    Vertex* vertex = nullptr;   // the vertex that a group 20 completes
     for (;;) {
-        if (group.code == "0") return true;
-        switch (codeNumber(group.code)) {
+        if (group.number == 0) return true;
+        switch (group.number) {
         case 8: setText(polyline.layerName, group.value); break;
         case 90: count = toInt(group.value); break;
         case 70: polyline.flags = toInt(group.value); break;
-        case 10: {
-            // Two turns a vertex; every group read counts as a turn, so a
-            // bulge (42) between the pairs shifts the pairing.
-            if (count > 0) {
-                // Room for the pairs that the rest of the buffer can hold
-                // (two groups of at least two bytes each).
-                const std::size_t fit = (buffer.size() - position) / 4 + 1;
-                polyline.vertices.reserve(polyline.vertices.size() +
-                                          std::min(static_cast<std::size_t>(count), fit));
-            }
-            // Each pair is read in its place in the list: should the read
-            // fail, the polyline is dropped with it.
-            Vertex* vertex = nullptr;
-            for (std::int64_t turn = 0; turn < 2 * count; ++turn) {
-                if (turn % 2 == 0) vertex = &polyline.vertices.emplace_back();
-                switch (codeNumber(group.code)) {
-                case 10: vertex->x = toReal(group.value); break;
-                case 20: vertex->y = toReal(group.value); break;
-                default: break;
-                }
-                if (!readGroup()) return false;
-            }
+        case 10:
+            // Each group 10 opens a vertex, up to the count; the groups 40, 41,
+            // 42 and 91 that follow it (widths, bulge, id) are its own and are
+            // passed over with the other codes. The list grows geometrically
+            // from a small first room, so no count can make it allocate more
+            // than the vertices read.
+            vertex = nullptr;
+            if (static_cast<std::int64_t>(polyline.vertices.size()) >= count) break;
+            if (polyline.vertices.empty())
+                polyline.vertices.reserve(std::min(static_cast<std::size_t>(count), first_vertex_room));
+            // Read in its place in the list: should the read fail, the
+            // polyline is dropped with it.
+            vertex = &polyline.vertices.emplace_back();
+            vertex->x = toReal(group.value);
             break;
-        }
+        case 20:
+            if (vertex != nullptr) vertex->y = toReal(group.value);
+            break;
         default: break;
         }
-        // After the pairs this passes over the group that follows them.
-        if (group.code != "0" && !readGroup()) return false;
+        if (!readGroup()) return false;
     }
 }
 
 namespace {
 
-constexpr bool isZero(double value) noexcept { return std::fabs(value) <= 1e-5; }
+constexpr bool isZero(double value) noexcept { return value <= 1e-5 && value >= -1e-5; }
 
 bool hasExtrusion(double x, double y, double z) noexcept
 {
@@ -335,15 +335,26 @@ void Polyline::update2DFlags()
     setFlat(*this, vertices.front().has3D);
 }
 
+BlockFlags blockFlags(const Block& block) noexcept
+{
+    BlockFlags flags;
+    for (const EntityPtr& entity : block.entities) {
+        flags.any2D = flags.any2D || entity->is2D;
+        flags.any3D = flags.any3D || entity->has3D;
+        flags.all2D = flags.all2D && entity->is2D;
+        flags.all3D = flags.all3D && entity->has3D;
+    }
+    return flags;
+}
+
 void Insert::update2DFlags()
 {
     if (block == nullptr) return;
-    for (const EntityPtr& entity : block->entities) {
-        is2D = is2D || entity->is2D;
-        has3D = has3D || entity->has3D;
-        all2D = all2D && entity->is2D;
-        all3D = all3D && entity->has3D;
-    }
+    const BlockFlags flags = block->resolvedFlags ? *block->resolvedFlags : blockFlags(*block);
+    is2D = is2D || flags.any2D;
+    has3D = has3D || flags.any3D;
+    all2D = all2D && flags.all2D;
+    all3D = all3D && flags.all3D;
 }
 
 void Text::update2DFlags() {}

@@ -103,6 +103,7 @@ public:
     double scaleX = 0.0;            // 41
     double scaleY = 0.0;            // 42
     double scaleZ = 0.0;            // 43
+    double rotation = 0.0;          // 50, degrees counter-clockwise
     bool all2D = true;
     bool all3D = true;
 };
@@ -185,6 +186,15 @@ public:
     OptionalText text;    // 1
 };
 
+// The 2D/3D flags of a block's entities taken together: whether any of them
+// is flat or three-dimensional, and whether all of them are.
+struct BlockFlags {
+    bool any2D = false;
+    bool any3D = false;
+    bool all2D = true;
+    bool all3D = true;
+};
+
 // A named block of the BLOCKS section; the reader's block map owns it.
 struct Block {
     OptionalText layerName;    // 8
@@ -194,7 +204,13 @@ struct Block {
     double baseY = 0.0;        // 20
     double baseZ = 0.0;        // 30
     EntityList entities;
+    // Set by resolution once every entity of the block is resolved; from then
+    // on they never change, and each insert of the block takes them from here.
+    std::optional<BlockFlags> resolvedFlags;
 };
+
+// The flags of the block's entities as they stand.
+BlockFlags blockFlags(const Block& block) noexcept;
 
 // Makes an empty entity of kind T in host memory; throws std::bad_alloc when
 // memory runs out.

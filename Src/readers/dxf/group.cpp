@@ -65,21 +65,21 @@ double toReal(std::string_view value) noexcept
     // Most values are short plain decimals ("12.375"): with at most 15
     // digits the digits and the power of ten are exact doubles, so one
     // division gives the correctly rounded result.
-    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digitsValue = 0;
+    std::uint64_t digits_value = 0;
     std::size_t digits = 0;
-    std::size_t fractionDigits = 0;
+    std::size_t fraction_digits = 0;
     std::size_t i = 0;
     for (; i < number.size() && isDigit(number[i]); ++i, ++digits)
-        digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+        digits_value = digits_value * 10 + static_cast<std::uint64_t>(number[i] - '0');
     if (i < number.size() && number[i] == '.')
-        for (++i; i < number.size() && isDigit(number[i]); ++i, ++digits, ++fractionDigits)
-            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+        for (++i; i < number.size() && isDigit(number[i]); ++i, ++digits, ++fraction_digits)
+            digits_value = digits_value * 10 + static_cast<std::uint64_t>(number[i] - '0');
     const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
     if (digits == 0) return 0.0;   // a lone "."
     if (!exponent && digits <= 15) {
-        const double result = static_cast<double>(digitsValue) / powersOfTen[fractionDigits];
+        const double result = static_cast<double>(digits_value) / powers_of_ten[fraction_digits];
         return negative ? -result : result;
     }
 

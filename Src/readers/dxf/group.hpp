@@ -11,6 +11,7 @@ namespace SimpleDxf {
 struct Group {
     std::string_view code;    // the trimmed code line
     std::string_view value;   // the trimmed value line
+    int number = -1;          // codeNumber(code), taken once per group
 };
 
 // Space, tab, LF, VT, FF and CR; bytes of 128 and above are never white space.

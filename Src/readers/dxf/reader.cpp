@@ -17,6 +17,7 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     header.reset();
     group = Group{};
     position = 0;
+    resolveVisits_ = 0;
     buffer.clear();
     // Positions are 32-bit offsets; a larger buffer is beyond the reader.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
@@ -25,6 +26,7 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
         // host allocator would copy byte by byte.
         buffer.resize(bytes.size());
         if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());
+        counted_vertices_left_ = buffer.size() / min_record_bytes;
         if (!parse()) return false;
     } catch (const std::bad_alloc&) {
         return false;   // what was read before stays; nothing is resolved

@@ -56,6 +56,11 @@ public:
     NameMap<Block> blocks;
     EntityList entities;             // the ENTITIES section in file order
 
+    // The entities looked at and finished while resolving the references of
+    // the last read: the work of resolution, which stays linear in the
+    // drawing's size.
+    std::size_t resolveVisits() const noexcept { return resolveVisits_; }
+
 private:
     // Every section, table and entity reader is entered with the current
     // group at the group that opened it, reads its first group itself, and
@@ -110,12 +115,17 @@ private:
     [[nodiscard]] bool enterEntity(Entity& entity, ResolveStack& stack);
     void finishEntity(Entity& entity);
 
-    bool isGroup(std::string_view code, std::string_view value) const noexcept
+    bool isGroup(int code, std::string_view value) const noexcept
     {
-        return group.code == code && group.value == value;
+        return group.number == code && group.value == value;
     }
 
+    // The fewest bytes of a counted vertex record: a "0" code and two line ends.
+    static constexpr std::size_t min_record_bytes = 3;
+
     std::uint32_t position = 0;           // offset of the next byte to take
+    std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
+    std::size_t resolveVisits_ = 0;
     QZ::HostVector<std::uint8_t> buffer;  // the reader's copy of the input
     Group group;                          // the current group; views into buffer
 };

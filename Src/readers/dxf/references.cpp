@@ -9,8 +9,8 @@
 namespace SimpleDxf {
 
 namespace {
-constexpr std::uint32_t notVisited = 0;
-constexpr std::uint32_t beingResolved = 1;
+constexpr std::uint32_t not_visited = 0;
+constexpr std::uint32_t being_resolved = 1;
 constexpr std::uint32_t resolved = 2;
 } // namespace
 
@@ -46,6 +46,11 @@ bool Reader::enterEntity(Entity& entity, ResolveStack& stack)
         insert.blockName ? blocks.find(std::string_view(*insert.blockName)) : blocks.end();
     if (found == blocks.end()) throw ReaderError("unknown reference");
     insert.block = &found->second;
+    // A block resolved through an earlier insert is not walked again.
+    if (found->second.resolvedFlags) {
+        finishEntity(entity);
+        return false;
+    }
     stack.push_back(ResolveFrame{&insert, &found->second, 0});
     return true;
 }
@@ -54,6 +59,7 @@ bool Reader::enterEntity(Entity& entity, ResolveStack& stack)
 // its layer record when the LAYER table has one of its name.
 void Reader::finishEntity(Entity& entity)
 {
+    ++resolveVisits_;
     entity.update2DFlags();
     if (!entity.layerName) return;
     const auto found = tables.layers.find(std::string_view(*entity.layerName));
@@ -68,6 +74,8 @@ void Reader::resolveEntity(Entity& entity, ResolveStack& stack)
         ResolveFrame& frame = stack.back();
         if (frame.next == frame.block->entities.size()) {
             Insert& done = *frame.insert;
+            // Every entity of the block is resolved now, so are its flags.
+            if (!frame.block->resolvedFlags) frame.block->resolvedFlags = blockFlags(*frame.block);
             stack.pop_back();
             finishEntity(done);
             // Every frame but the first stands for an entity of the block
@@ -76,12 +84,13 @@ void Reader::resolveEntity(Entity& entity, ResolveStack& stack)
             continue;
         }
         Entity& next = *frame.block->entities[frame.next++];
+        ++resolveVisits_;
         switch (next.resolveState) {
-        case notVisited:
-            next.resolveState = beingResolved;
+        case not_visited:
+            next.resolveState = being_resolved;
             if (!enterEntity(next, stack)) next.resolveState = resolved;
             break;
-        case beingResolved:
+        case being_resolved:
             throw ReaderError("Circular references!");
         default:
             break;   // resolved through an earlier insert of its block

@@ -6,10 +6,10 @@ namespace SimpleDxf {
 
 namespace {
 
-bool codeIs0(const Group& g) noexcept { return g.code == "0"; }
-bool codeIs2(const Group& g) noexcept { return g.code == "2"; }
-bool codeIs1Or9(const Group& g) noexcept { return g.code == "1" || g.code == "9"; }
-bool codeIs9Or0(const Group& g) noexcept { return g.code == "9" || g.code == "0"; }
+bool codeIs0(const Group& g) noexcept { return g.number == 0; }
+bool codeIs2(const Group& g) noexcept { return g.number == 2; }
+bool codeIs1Or9(const Group& g) noexcept { return g.number == 1 || g.number == 9; }
+bool codeIs9Or0(const Group& g) noexcept { return g.number == 9 || g.number == 0; }
 bool valueIsEndsec(const Group& g) noexcept { return g.value == "ENDSEC"; }
 bool valueIsEndtab(const Group& g) noexcept { return g.value == "ENDTAB"; }
 
@@ -52,8 +52,8 @@ bool Reader::parse()
 {
     if (!readGroup()) return false;
     for (;;) {
-        if (isGroup("0", "EOF")) return true;   // bytes after it are ignored
-        if (isGroup("0", "SECTION")) {
+        if (isGroup(0, "EOF")) return true;   // bytes after it are ignored
+        if (isGroup(0, "SECTION")) {
             // The name is the next group of code 2, wherever it stands.
             if (!readGroupsUntil(codeIs2)) return false;
             bool ok = true;
@@ -77,23 +77,23 @@ bool Reader::readHeader()
     if (!readGroup()) return false;
     Header& h = header.emplace();   // an earlier header is replaced
     for (;;) {
-        if (isGroup("0", "ENDSEC")) return true;
-        if (isGroup("9", "$ACADVER")) {
+        if (isGroup(0, "ENDSEC")) return true;
+        if (isGroup(9, "$ACADVER")) {
             // Without a group 1 the version takes the next variable's name;
             // that variable is still read in its turn.
             if (!readGroupsUntil(codeIs1Or9)) return false;
             setText(h.version, group.value);
-            if (group.code != "9" && !readGroupsUntil(codeIs9Or0)) return false;
+            if (group.number != 9 && !readGroupsUntil(codeIs9Or0)) return false;
             continue;
         }
         Xyz Header::* const point =
-            group.code == "9" ? findByName(headerPoints, group.value, static_cast<Xyz Header::*>(nullptr)) : nullptr;
+            group.number == 9 ? findByName(headerPoints, group.value, static_cast<Xyz Header::*>(nullptr)) : nullptr;
         if (point != nullptr) {
             Xyz& target = h.*point;
             for (;;) {
                 if (!readGroup()) return false;
                 if (codeIs9Or0(group)) break;
-                switch (codeNumber(group.code)) {
+                switch (group.number) {
                 case 10: target.x = toReal(group.value); break;
                 case 20: target.y = toReal(group.value); break;
                 case 30: target.z = toReal(group.value); break;
@@ -111,8 +111,8 @@ bool Reader::readTables()
     if (!readGroup()) return false;
     tables = Tables{};   // the records of an earlier TABLES section go
     for (;;) {
-        if (isGroup("0", "ENDSEC")) return true;
-        if (isGroup("0", "TABLE")) {
+        if (isGroup(0, "ENDSEC")) return true;
+        if (isGroup(0, "TABLE")) {
             if (!readGroupsUntil(codeIs2)) return false;
             bool ok = true;
             switch (findByName(tableHandlings, group.value, TableHandling::passOver)) {
@@ -135,8 +135,8 @@ bool Reader::readBlocks()
     if (!readGroup()) return false;
     blocks.clear();   // the blocks of an earlier BLOCKS section go
     for (;;) {
-        if (isGroup("0", "ENDSEC")) return true;
-        if (isGroup("0", "BLOCK")) {
+        if (isGroup(0, "ENDSEC")) return true;
+        if (isGroup(0, "BLOCK")) {
             Block block;
             if (!readBlock(block)) return false;
             enterByName(blocks, block);   // a duplicate or nameless block is dropped
@@ -151,7 +151,7 @@ bool Reader::readBlock(Block& block)
 {
     if (!readGroup()) return false;
     for (;;) {
-        if (group.code == "0") {
+        if (group.number == 0) {
             if (group.value == "ENDBLK") return true;
             const EntityKind kind = entityKind(group.value);
             if (kind != EntityKind::none) {
@@ -161,7 +161,7 @@ bool Reader::readBlock(Block& block)
             }
             continue;
         }
-        switch (codeNumber(group.code)) {
+        switch (group.number) {
         case 8: setText(block.layerName, group.value); break;
         case 2: setText(block.name, group.value); break;
         case 70: block.flags = toInt(group.value); break;
@@ -179,7 +179,7 @@ bool Reader::readEntities()
     if (!readGroup()) return false;
     entities.clear();   // the entities of an earlier ENTITIES section go
     for (;;) {
-        if (group.code == "0") {
+        if (group.number == 0) {
             if (group.value == "ENDSEC") return true;
             const EntityKind kind = entityKind(group.value);
             if (kind != EntityKind::none) {

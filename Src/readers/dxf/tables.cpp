@@ -64,18 +64,18 @@ bool Reader::readTable(std::string_view name, NameMap<Record>& map, std::int32_t
     if (!readGroup()) return false;
     map.clear();   // the records of an earlier table of this name go
     for (;;) {
-        if (isGroup("0", "ENDTAB")) return true;
-        if (isGroup("0", name)) {
+        if (isGroup(0, "ENDTAB")) return true;
+        if (isGroup(0, name)) {
             Record record{};
             if (!readGroup()) return false;
-            while (group.code != "0") {
-                setField(record, codeNumber(group.code), group.value);
+            while (group.number != 0) {
+                setField(record, group.number, group.value);
                 if (!readGroup()) return false;
             }
             enterByName(map, record);   // a duplicate or nameless record is dropped
             continue;
         }
-        if (group.code == "70") max = toInt(group.value);
+        if (group.number == 70) max = toInt(group.value);
         if (!readGroup()) return false;
     }
 }

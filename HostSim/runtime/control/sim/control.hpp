@@ -72,7 +72,12 @@ void set_special_location(std::int32_t which, const std::string& path);
 void fail_delete_of(const std::string& name);
 // QF::Init calls minus QF::End calls.
 int init_depth() noexcept;
-// Special locations unset, no deletion failing, depth 0.
+// The free space that the archive reader sees on every disk; unset, it asks
+// the disk.
+void set_free_space(std::optional<std::uint64_t> bytes) noexcept;
+std::optional<std::uint64_t> free_space() noexcept;
+// Special locations unset, no deletion failing, the disks' own free space,
+// depth 0.
 void reset() noexcept;
 
 } // namespace sim::fs
@@ -80,16 +85,16 @@ void reset() noexcept;
 // Failure injection for library calls that have no other way to fail here.
 namespace sim::faults {
 
-// From its fromCall-th call on (1 = the next call), QF::Init (or QF::End)
+// From its from_call-th call on (1 = the next call), QF::Init (or QF::End)
 // answers `code` without doing anything; code 0 switches the failure off.
-void fail_fs_init(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_fs_end(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_fs_init(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_fs_end(std::int32_t code, std::size_t from_call = 1) noexcept;
 // The same for the file calls QF::File::Open, ReadBin and WriteBin, counted
 // over all files. A failing Open opens nothing; a failing ReadBin or WriteBin
 // still moves its bytes and gives their count, then answers `code`.
-void fail_file_open(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_file_read(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_file_write(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_file_open(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_file_read(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_file_write(std::int32_t code, std::size_t from_call = 1) noexcept;
 void reset() noexcept;
 
 } // namespace sim::faults

@@ -2,11 +2,16 @@
 // package archive in the workspace's Downloads folder, and project.json read
 // back for what the run left.
 #include "map_package.hpp"
+#include "package/dxf_writer.hpp"
 #include "sim_process.hpp"
+
+#include "package/damaged_zip.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +32,7 @@ const std::string import_and_cancel = R"([{"dialog": 32501, "do": [{"click": 15}
 const std::string choose_and_ok = R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
                                       {"dialog": 32508, "do": [{"click": 1}]}])";
 
-class e2e_import : public ::testing::Test {
+class E2eImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -40,12 +45,16 @@ protected:
     std::filesystem::path ws() const { return scratch_.path() / "ws"; }
     std::filesystem::path imported(const std::string& name) const { return ws() / "Import" / "Quorvik" / name; }
 
-    SimRun run(const std::string& answers, int host = 26, const char* language = "ENG")
+    SimRun run(const std::string& answers, int host = 26, const char* language = "ENG",
+               std::vector<std::string> faults = {})
     {
         scratch_.write("answers.json", answers);
         const std::string menu = std::string(language) == "NOR" ? "32522" : "32502";
-        SimRun result = run_sim(scratch_, {"--host", std::to_string(host), "--language", language, "--answers",
-                                           scratch_ / "answers.json", "menu", menu});
+        std::vector<std::string> args{"--host", std::to_string(host), "--language", language, "--answers",
+                                      scratch_ / "answers.json"};
+        args.insert(args.end(), faults.begin(), faults.end());
+        args.insert(args.end(), {"menu", menu});
+        SimRun result = run_sim(scratch_, args);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
         return result;
@@ -64,7 +73,7 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
+TEST_F(E2eImport, AnArchiveIsUnpackedAndListedWithItsCategories)
 {
     const SimRun result = run(import_and_cancel);
     EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32501}));
@@ -77,7 +86,7 @@ TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
     EXPECT_EQ(result.project["reports"], json::array());
 }
 
-TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
+TEST_F(E2eImport, AnArchiveWhoseNameExistsIsNotUnpacked)
 {
     std::filesystem::create_directories(imported("Kart") / "3D-modell");
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
@@ -86,7 +95,7 @@ TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
     EXPECT_FALSE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
 }
 
-TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_error)
+TEST_F(E2eImport, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)
 {
     for (const char* name : {"A", "B", "C"}) std::filesystem::create_directories(imported(name));
     scratch_.write("ws/host.json", R"({"fail_delete": ["C"]})");
@@ -102,7 +111,7 @@ TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_err
     EXPECT_EQ(item(result, 3, 14)["cells"].size(), 2u);
 }
 
-TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
+TEST_F(E2eImport, OkRunsTheSettingsDialogAndSetsTheGeolocation)
 {
     run(import_and_cancel);
     const SimRun result = run(choose_and_ok);
@@ -127,7 +136,34 @@ TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
     EXPECT_EQ(geo["zone"], "32");
 }
 
-TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
+// Layer names of the host's code page that differ in one 8-bit letter stay
+// apart in project.json, so that a second import into the same workspace
+// loads it again and finds both layers.
+TEST_F(E2eImport, EightBitLayerNamesKeepApartOverTwoImports)
+{
+    qpkg::DxfWriter drawing;
+    drawing.begin_section("ENTITIES");
+    drawing.line(std::string_view("Bj\xF8rn"), {0, 0}, {1, 1}).line(std::string_view("Bj\xE5rn"), {0, 0}, {2, 2});
+    drawing.end_section().end_of_file();
+    qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(),
+                         map_package::entries({"Terreng.3ds"}, drawing.result()));
+    run(import_and_cancel);
+    run(choose_and_ok);
+    // The second import asks to overwrite the location the first one set.
+    const SimRun second = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
+                                  {"dialog": 32508, "do": [{"click": 1}]}, {"dialog": 32510, "do": [{"click": 1}]}])");
+    std::vector<std::string> layers;
+    for (const json& each : second.project["attributes"])
+        if (each["kind"] == "layer") layers.push_back(each["name"]);
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), "Bj\u00f8rn"), 1) << second.project["attributes"].dump();
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), "Bj\u00e5rn"), 1);
+    std::vector<std::string> placed;
+    for (const json& element : second.project["elements"])
+        if (element["kind"] == "line") placed.push_back(element["layer"]);
+    EXPECT_EQ(placed, (std::vector<std::string>{"Bj\u00f8rn", "Bj\u00e5rn", "Bj\u00f8rn", "Bj\u00e5rn"}));
+}
+
+TEST_F(E2eImport, ASetLocationIsAskedForAndNoLeavesIt)
 {
     scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");
     run(import_and_cancel);
@@ -143,7 +179,7 @@ TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
     EXPECT_EQ(yes.project["geolocation"]["zone"], "32");
 }
 
-TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
+TEST_F(E2eImport, CancelInTheSettingsDialogLeavesTheLocation)
 {
     run(import_and_cancel);
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
@@ -151,7 +187,7 @@ TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
     EXPECT_TRUE(result.project["geolocation"].is_null());
 }
 
-TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
+TEST_F(E2eImport, Host24And25SetTheirOwnLocationRecords)
 {
     for (const int host : {24, 25}) {
         SCOPED_TRACE(host);
@@ -170,7 +206,7 @@ TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
     }
 }
 
-TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
+TEST_F(E2eImport, SettingsThatCannotBeLoadedEndTheCommandWithAReport)
 {
     const std::filesystem::path plugin = scratch_.path() / "plugin";
     std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
@@ -188,20 +224,86 @@ TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
     EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
 }
 
-TEST_F(e2e_import, archive_entries_leading_outside_are_not_written)
+struct hostile_archive {
+    const char* file;    // in Downloads
+    std::function<std::vector<std::uint8_t>()> bytes;
+    const char* reason;
+};
+
+std::vector<std::uint8_t> package_with(std::vector<qpkg::PackageEntry> extra)
 {
     std::vector<qpkg::PackageEntry> entries = package();
-    entries.push_back(qpkg::file_entry("../evil.txt", "evil"));
-    entries.push_back(qpkg::file_entry((scratch_.path() / "absolute.txt").string(), "evil"));
-    entries.push_back(qpkg::file_entry("3D-modell/../../escape.txt", "evil"));
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return qpkg::write_zip(entries);
+}
+
+const hostile_archive hostile_archives[] = {
+    {"Kart.zip", [] { return qpkg::cut_short(qpkg::write_zip(package()), 0.8); }, "the archive is damaged or incomplete"},
+    {"Kart.zip", [] { return package_with(qpkg::link_chain()); },
+     "it holds a link, or an entry that would lead outside the project folder"},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("../evil.txt", "evil"), qpkg::file_entry("3D-modell/../../escape.txt", "evil")}); },
+     "it holds a link, or an entry that would lead outside the project folder"},
+    {"Kart.zip",
+     [] { return package_with({qpkg::PackageEntry{"3D-modell/3ds/Vann.3ds", std::vector<std::uint8_t>(4 << 20)}}); },
+     "its content is larger than a map package may be, or than the free space on the disk"},
+    {"...zip", [] { return qpkg::write_zip(package()); }, "its file name gives no project name"},
+};
+
+TEST_F(E2eImport, AHostileArchiveLeavesTheWorkspaceAsItWasApartFromAReport)
+{
+    for (const hostile_archive& c : hostile_archives) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove(ws() / "Downloads" / "Kart.zip");
+        const std::vector<std::uint8_t> bytes = c.bytes();
+        scratch_.write("ws/Downloads/" + std::string(c.file), std::string(bytes.begin(), bytes.end()));
+        const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/)" +
+                                  std::string(c.file) + R"("}, {"dialog": 32501, "do": [{"click": 2}]}])");
+        const std::string file = (ws() / "Downloads" / c.file).string();
+        EXPECT_EQ(result.project["reports"], json::array({"The map package " + file + " could not be unpacked: " + c.reason}));
+        EXPECT_TRUE(item(result, 1, 14)["cells"].empty());
+        EXPECT_TRUE(std::filesystem::is_empty(ws() / "Import" / "Quorvik"));
+        EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(ws() / "Import"), {}).size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(ws() / "outside")));
+        std::filesystem::remove(file);
+    }
+}
+
+TEST_F(E2eImport, AnExistingLinkOfTheProjectNameGetsTheImportError)
+{
+    const std::filesystem::path elsewhere = scratch_.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(ws() / "Import" / "Quorvik");
+    std::filesystem::create_directory_symlink(elsewhere, imported("Kart"));
+    const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
+                                  {"dialog": 32509, "do": [{"click": 1}]}, {"dialog": 32501, "do": [{"click": 2}]}])");
+    EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32509, 32501}));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST_F(E2eImport, NonAsciiNamesUnpackAsTheyAre)
+{
+    std::vector<qpkg::PackageEntry> entries = package();
+    entries.push_back(qpkg::file_entry("3D-modell/Lisensvilk\xc3\xa5r.txt", "lisens"));
     qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), entries);
     const SimRun result = run(import_and_cancel);
-    EXPECT_TRUE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
-    EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "Quorvik" / "evil.txt"));
-    EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "evil.txt"));
-    EXPECT_FALSE(std::filesystem::exists(scratch_.path() / "absolute.txt"));
-    EXPECT_FALSE(std::filesystem::exists(ws() / "Import" / "Quorvik" / "escape.txt"));
+    EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/3D-modell/Lisensvilk\xc3\xa5r.txt"), "lisens");
     EXPECT_EQ(result.project["reports"], json::array());
+}
+
+TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
+{
+    scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");
+    for (const int host : {26, 24}) {
+        SCOPED_TRACE(host);
+        std::filesystem::remove_all(ws() / "Import");
+        std::filesystem::remove(ws() / "project.json");
+        run(import_and_cancel, host);
+        const SimRun result = run(choose_and_ok, host, "ENG", {"--fail-request", host == 24 ? "GPLA=0x81060001" : "GGEO=0x81060001"});
+        EXPECT_EQ(result.project["reports"], json::array({"The project location could not be read: APIERR_GENERAL"}));
+        const json& location = result.project[host == 24 ? "project_location" : "geolocation"];
+        EXPECT_EQ(location["latitude"], 63.4) << location.dump();
+        EXPECT_EQ(location["longitude"], 10.4);
+    }
 }
 
 } // namespace

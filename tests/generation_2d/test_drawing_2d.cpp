@@ -5,6 +5,7 @@
 // reader never produces (lone vertices, unknown kinds, references without a
 // block) are built by hand.
 #include "generation/drawing_2d.hpp"
+#include "generation/placement_2d.hpp"
 
 #include "package/dxf_writer.hpp"
 #include "fake_host.hpp"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,18 +272,15 @@ TEST_F(Drawing2d, LayerThatCannotBeMadeLeavesIndexZero)
 
 // ---- block references ----
 
-TEST_F(Drawing2d, BlockReferenceMovesItsBlockByTheInsertionPointOnly)
+TEST_F(Drawing2d, BlockEntitiesGoOnTheirOwnLayersNeverTheReferences)
 {
-    place(
-        [](DxfWriter& w) {
-            w(0, "INSERT")(8, "DEFAULT")(2, "B")(10, "100")(20, "50")(30, "9")(41, "2")(42, "3")(43, "4");
-        },
-        [](DxfWriter& w) {
-            w(0, "BLOCK")(2, "B")(8, "blocks")(10, "7")(20, "7")(30, "7");
-            w(0, "LINE")(10, "0")(20, "0")(11, "1")(21, "1");
-            w(0, "CIRCLE")(8, "trees")(10, "2")(20, "2")(40, "1");
-            w(0, "ENDBLK");
-        });
+    place([](DxfWriter& w) { w(0, "INSERT")(8, "DEFAULT")(2, "B")(10, "100")(20, "50"); },
+          [](DxfWriter& w) {
+              w(0, "BLOCK")(2, "B")(8, "blocks");
+              w(0, "LINE")(10, "0")(20, "0")(11, "1")(21, "1");
+              w(0, "CIRCLE")(8, "trees")(10, "2")(20, "2")(40, "1");
+              w(0, "ENDBLK");
+          });
     ASSERT_EQ(elements().size(), 2u);
     EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{100, 50}));
     EXPECT_EQ(elements()[0].record.line.end, (API_Coord{101, 51}));
@@ -288,6 +288,172 @@ TEST_F(Drawing2d, BlockReferenceMovesItsBlockByTheInsertionPointOnly)
     EXPECT_EQ(layer_name(elements()[0].record.header.layer), "<given>");
     EXPECT_EQ(elements()[1].record.circle.centre, (API_Coord{102, 52}));
     EXPECT_EQ(layer_name(elements()[1].record.header.layer), "trees");
+}
+
+// ---- where block entities land ----
+
+// What one placed element is expected to be, worked out by hand from the
+// drawing: its kind and its points (line ends, polyline points, centre or
+// text position), with the radius and angles (degrees) of a circle or arc.
+struct expected_element {
+    std::int32_t type;
+    std::vector<API_Coord> points;
+    double radius = 0;
+    double begin_degrees = 0;
+    double end_degrees = 0;
+};
+
+struct TransformCase {
+    const char* name;
+    std::function<void(DxfWriter&)> blocks;
+    std::function<void(DxfWriter&)> entities;
+    std::vector<expected_element> expected;
+};
+
+class BlockTransforms : public Drawing2d, public ::testing::WithParamInterface<TransformCase> {};
+
+std::vector<API_Coord> placed_points(const element_made& e)
+{
+    switch (e.record.header.type_id) {
+    case host_element_type::Line: return {e.record.line.begin, e.record.line.end};
+    case host_element_type::Circle: return {e.record.circle.centre};
+    case host_element_type::Arc: return {e.record.arc.centre};
+    case host_element_type::Text: return {e.record.text.position};
+    default: return points_of(e);
+    }
+}
+
+TEST_P(BlockTransforms, PlaceWhereTheReferencePutsThem)
+{
+    const TransformCase& c = GetParam();
+    place(c.entities, c.blocks);
+    ASSERT_EQ(elements().size(), c.expected.size());
+    constexpr double near = 1e-9;
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        SCOPED_TRACE("element " + std::to_string(i));
+        const element_made& e = elements()[i];
+        const expected_element& want = c.expected[i];
+        ASSERT_EQ(e.record.header.type_id, want.type);
+        const std::vector<API_Coord> got = placed_points(e);
+        ASSERT_EQ(got.size(), want.points.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].x, want.points[k].x, near) << "point " << k;
+            EXPECT_NEAR(got[k].y, want.points[k].y, near) << "point " << k;
+        }
+        if (want.type == host_element_type::Circle) {
+            EXPECT_NEAR(e.record.circle.radius, want.radius, near);
+        }
+        if (want.type == host_element_type::Arc) {
+            const double degree = 3.141592653589793 / 180;
+            EXPECT_NEAR(e.record.arc.radius, want.radius, near);
+            EXPECT_NEAR(e.record.arc.begin_angle, want.begin_degrees * degree, near);
+            EXPECT_NEAR(e.record.arc.end_angle, want.end_degrees * degree, near);
+        }
+    }
+    EXPECT_TRUE(reports().empty()) << reports().front();
+}
+
+// Block "S": base point (1, 1); a line (1, 1)-(3, 1), an LWPOLYLINE
+// (1, 1) (2, 1) (2, 2), a text at (1, 2), a circle about (2, 1) of radius 1
+// and an arc about (1, 1) of radius 2 from 0 to 90 degrees.
+void symbol_block(DxfWriter& w)
+{
+    w(0, "BLOCK")(2, "S")(10, "1")(20, "1");
+    w(0, "LINE")(10, "1")(20, "1")(11, "3")(21, "1");
+    w(0, "LWPOLYLINE")(90, "3")(10, "1")(20, "1")(10, "2")(20, "1")(10, "2")(20, "2");
+    w(0, "TEXT")(10, "1")(20, "2")(1, "t");
+    w(0, "CIRCLE")(10, "2")(20, "1")(40, "1");
+    w(0, "ARC")(10, "1")(20, "1")(40, "2")(50, "0")(51, "90");
+    w(0, "ENDBLK");
+}
+
+using host_element_type::Arc;
+using host_element_type::Circle;
+using host_element_type::Line;
+using host_element_type::Polyline;
+using host_element_type::Text;
+
+INSTANTIATE_TEST_SUITE_P(Drawing2d, BlockTransforms, ::testing::Values(
+    // Base (1, 1) onto (10, 20), scale 2, turned 90 degrees: a block point
+    // (x, y) goes to (10 - 2 (y - 1), 20 + 2 (x - 1)).
+    TransformCase{"BasePointScaleAndRotation", symbol_block,
+        [](DxfWriter& w) { w(0, "INSERT")(2, "S")(10, "10")(20, "20")(41, "2")(42, "2")(50, "90"); },
+        {{Line, {{10, 20}, {10, 24}}},
+         {Polyline, {{10, 20}, {10, 22}, {8, 22}}},
+         {Text, {{8, 20}}},
+         {Circle, {{10, 22}}, 2},
+         {Arc, {{10, 20}}, 4, 90, 180}}},
+    // Mirrored in x (scale -1, 1) at (0, 0): (x, y) goes to (1 - x, y - 1);
+    // the arc from 0 to 90 becomes the arc from 90 to 180.
+    TransformCase{"MirroredInsert", symbol_block,
+        [](DxfWriter& w) { w(0, "INSERT")(2, "S")(41, "-1")(42, "1"); },
+        {{Line, {{0, 0}, {-2, 0}}},
+         {Polyline, {{0, 0}, {-1, 0}, {-1, 1}}},
+         {Text, {{0, 1}}},
+         {Circle, {{-1, 0}}, 1},
+         {Arc, {{0, 0}}, 2, 90, 180}}},
+    // Absent scales read as 1; no rotation; only the base point is taken off.
+    TransformCase{"BasePointOnly", symbol_block,
+        [](DxfWriter& w) { w(0, "INSERT")(2, "S")(10, "5")(20, "5"); },
+        {{Line, {{5, 5}, {7, 5}}},
+         {Polyline, {{5, 5}, {6, 5}, {6, 6}}},
+         {Text, {{5, 6}}},
+         {Circle, {{6, 5}}, 1},
+         {Arc, {{5, 5}}, 2, 0, 90}}},
+    // "Outer" (base 0) holds "Inner" at (1, 0) turned 90 degrees; the drawing
+    // holds "Outer" at (100, 0) turned 90 degrees. Inner's line (0, 0)-(1, 0)
+    // goes to (1, 0)-(1, 1) in Outer, then to (100, 1)-(99, 1).
+    TransformCase{"NestedRotatedInsert",
+        [](DxfWriter& w) {
+            w(0, "BLOCK")(2, "Inner")(0, "LINE")(10, "0")(20, "0")(11, "1")(21, "0")(0, "ENDBLK");
+            w(0, "BLOCK")(2, "Outer")(0, "INSERT")(2, "Inner")(10, "1")(20, "0")(50, "90")(0, "ENDBLK");
+        },
+        [](DxfWriter& w) { w(0, "INSERT")(2, "Outer")(10, "100")(20, "0")(50, "90"); },
+        {{Line, {{100, 1}, {99, 1}}}}},
+    // Turned 180 degrees and scaled 0.5 with the base point (2, 0): (x, y)
+    // goes to (3 - 0.5 (x - 2), 4 - 0.5 y); the arc's angles turn by 180.
+    TransformCase{"HalfTurnScaledArc",
+        [](DxfWriter& w) {
+            w(0, "BLOCK")(2, "A")(10, "2")(20, "0")(0, "ARC")(10, "4")(20, "2")(40, "2")(50, "10")(51, "100");
+            w(0, "ENDBLK");
+        },
+        [](DxfWriter& w) { w(0, "INSERT")(2, "A")(10, "3")(20, "4")(41, "0.5")(42, "0.5")(50, "180"); },
+        {{Arc, {{2, 3}}, 1, 190, 280}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A circle under a non-uniform scale is an ellipse: a closed polyline whose
+// points all lie on it, whose chords stray no more than 1 mm from it, and
+// which keeps its extent.
+TEST_F(Drawing2d, StretchedCircleBecomesAClosePolylineOfTheEllipse)
+{
+    // The circle about (0, 0) of radius 1, scaled by (3, 1) and moved to
+    // (10, 0): the ellipse ((x - 10) / 3)^2 + y^2 = 1.
+    place([](DxfWriter& w) { w(0, "INSERT")(2, "C")(10, "10")(41, "3")(42, "1"); },
+          [](DxfWriter& w) { w(0, "BLOCK")(2, "C")(0, "CIRCLE")(40, "1")(0, "ENDBLK"); });
+    ASSERT_EQ(elements().size(), 1u);
+    const element_made& e = elements()[0];
+    ASSERT_EQ(e.record.header.type_id, host_element_type::Polyline);
+    const std::vector<API_Coord> points = points_of(e);
+    ASSERT_GT(points.size(), 8u);
+    EXPECT_EQ(points.front(), points.back());
+    double most_x = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double u = (points[i].x - 10) / 3;
+        EXPECT_NEAR(u * u + points[i].y * points[i].y, 1.0, 1e-9) << "point " << i;
+        most_x = std::max(most_x, points[i].x);
+        if (i == 0) continue;
+        // The middle of each chord lies inside the ellipse by at most 1 mm:
+        // the ellipse's distance there is below the distance to the nearest
+        // ellipse point found on a fine walk of it.
+        const API_Coord mid{(points[i - 1].x + points[i].x) / 2, (points[i - 1].y + points[i].y) / 2};
+        double nearest = 1e9;
+        for (int k = 0; k < 60000; ++k) {
+            const double t = 2 * 3.141592653589793 * k / 60000;
+            nearest = std::min(nearest, std::hypot(10 + 3 * std::cos(t) - mid.x, std::sin(t) - mid.y));
+        }
+        EXPECT_LT(nearest, 1e-3) << "chord " << i;
+    }
+    EXPECT_NEAR(most_x, 13.0, 1e-9);
 }
 
 TEST_F(Drawing2d, NestedBlockReferencesAddTheirOffsets)
@@ -352,7 +518,7 @@ TEST_F(Drawing2d, InvalidItemAbandonsItsBlocksButNotTheDrawing)
 
     std::vector<std::int32_t> answers;
     in_command([&] {
-        const SimpleDxf::Xyz origin{};
+        const placement_2d origin{};
         answers.push_back(place_2d_entity(*reference_to(outer), given_layer, origin));
         answers.push_back(place_2d_entity(*reference_to(lines), given_layer, origin));
         answers.push_back(place_2d_entity(*reference_to(empty), given_layer, origin));

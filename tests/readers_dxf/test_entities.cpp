@@ -12,7 +12,7 @@ class Entities : public DxfTest {};
 TEST_F(Entities, EveryKindReadsItsFields)
 {
     const DxfWriter w = entitiesDrawing([](DxfWriter& d) {
-        d(0, "INSERT")(8, "i")(2, "B")(10, "1")(20, "2")(30, "3")(41, "4")(42, "5")(43, "6");
+        d(0, "INSERT")(8, "i")(2, "B")(10, "1")(20, "2")(30, "3")(41, "4")(42, "5")(43, "6")(50, "7.5");
         d(0, "LINE")(31, "6")(21, "5")(11, "4")(30, "3")(20, "2")(10, "1")(8, "l")(2, "n")(62, "5");
         d(210, "0.5")(220, "0.25")(230, "1");
         d(0, "CIRCLE")(8, "c")(2, "n")(10, "1")(20, "2")(30, "3")(210, "7")(220, "8")(230, "9")(40, "10")(39, "11");
@@ -31,8 +31,9 @@ TEST_F(Entities, EveryKindReadsItsFields)
     EXPECT_EQ(insert.type, 2u);
     EXPECT_EQ(textOf(insert.layerName), "i");
     EXPECT_EQ(textOf(insert.blockName), "B");
-    EXPECT_EQ((std::array{insert.x, insert.y, insert.z, insert.scaleX, insert.scaleY, insert.scaleZ}),
-              (std::array{1.0, 2.0, 3.0, 4.0, 5.0, 6.0}));
+    EXPECT_EQ((std::array{insert.x, insert.y, insert.z, insert.scaleX, insert.scaleY, insert.scaleZ,
+                          insert.rotation}),
+              (std::array{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.5}));
     EXPECT_TRUE(insert.all2D);
     EXPECT_TRUE(insert.all3D);
 
@@ -124,13 +125,45 @@ INSTANTIATE_TEST_SUITE_P(Dxf, LwPolylines,
         LwCase{"ThreePairs",
                {{8, "L"}, {90, "3"}, {70, "1"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {10, "5"}, {20, "6"}},
                {{1, 2}, {3, 4}, {5, 6}}, 2},
+        // Widths (40, 41), bulges (42) and ids (91) belong to the vertex before them.
         LwCase{"BulgeBetweenPairs", {{90, "2"}, {10, "1"}, {20, "2"}, {42, "0.5"}, {10, "3"}, {20, "4"}},
-               {{1, 2}, {3, 0}}, 2},
+               {{1, 2}, {3, 4}}, 2},
+        LwCase{"WidthsOnSeveralVertices",
+               {{90, "3"}, {10, "1"}, {20, "2"}, {40, "0.1"}, {41, "0.2"}, {10, "3"}, {20, "4"}, {40, "0.3"},
+                {41, "0.4"}, {42, "-1"}, {10, "5"}, {20, "6"}, {40, "0.5"}, {41, "0.6"}},
+               {{1, 2}, {3, 4}, {5, 6}}, 2},
+        LwCase{"VertexIds", {{90, "2"}, {91, "7"}, {10, "1"}, {20, "2"}, {91, "8"}, {10, "3"}, {20, "4"}},
+               {{1, 2}, {3, 4}}, 2},
         LwCase{"NoCount", {{10, "1"}, {20, "2"}}, {}, 2},
         LwCase{"NegativeCount", {{90, "-4"}, {10, "1"}, {20, "2"}}, {}, 2},
-        // The count exceeds the pairs: the next entity's groups are taken as turns.
-        LwCase{"CountBeyondPairs", {{90, "2"}, {10, "1"}, {20, "2"}}, {{1, 2}, {0, 0}}, 1}),
+        // The count bounds the vertices; a "0" group ends the entity whatever
+        // the count still expects.
+        LwCase{"CountBelowPairs", {{90, "2"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {10, "5"}, {20, "6"}},
+               {{1, 2}, {3, 4}}, 2},
+        LwCase{"CountBeyondPairs", {{90, "2"}, {10, "1"}, {20, "2"}}, {{1, 2}}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A closed outline with one bulge and one width pair, as drawing programs
+// write it, then a second LWPOLYLINE: each keeps its own vertices.
+TEST_F(Entities, TwoLwPolylinesInARowKeepTheirVertices)
+{
+    const DxfWriter w = entitiesDrawing([](DxfWriter& d) {
+        d(0, "LWPOLYLINE")(5, "2F")(100, "AcDbEntity")(8, "walls")(100, "AcDbPolyline")(90, "5")(70, "1")(43, "0");
+        d(10, "0")(20, "0")(10, "8")(20, "0")(42, "0.4142")(10, "8")(20, "6")(40, "0.2")(41, "0.2");
+        d(10, "0")(20, "6")(10, "0")(20, "3");
+        d(0, "LWPOLYLINE")(8, "roads")(90, "3")(70, "0")(10, "20")(20, "1")(10, "21")(20, "2")(10, "22")(20, "1");
+    });
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    ASSERT_EQ(reader.entities.size(), 2u);
+    const auto& outline = entityAt<Polyline>(reader.entities, 0);
+    EXPECT_EQ(textOf(outline.layerName), "walls");
+    EXPECT_EQ(outline.flags, 1);
+    EXPECT_EQ(pointsOf(outline.vertices), (std::vector<Xy>{{0, 0}, {8, 0}, {8, 6}, {0, 6}, {0, 3}}));
+    const auto& line = entityAt<Polyline>(reader.entities, 1);
+    EXPECT_EQ(textOf(line.layerName), "roads");
+    EXPECT_EQ(pointsOf(line.vertices), (std::vector<Xy>{{20, 1}, {21, 2}, {22, 1}}));
+}
 
 TEST_F(Entities, PolylineVertexRecordsThenSeqendWithItsOwnLayer)
 {
@@ -223,13 +256,13 @@ TEST_P(ImpossibleCounts, FailTheReadBeforeAllocating)
     const DxfWriter w = entitiesDrawing([&](DxfWriter& d) {
         d(0, "LINE")(8, "kept")(0, "POLYLINE")(c.code, c.count)(0, "VERTEX")(0, "VERTEX")(0, "SEQEND");
     });
-    const std::size_t requestsBefore = sim::memory::counts().requests;
+    const std::size_t requests_before = sim::memory::counts().requests;
     Reader reader;
     EXPECT_FALSE(reader.read(w.bytes()));
     // The line read before stays; the polyline is dropped.
     ASSERT_EQ(reader.entities.size(), 1u);
     EXPECT_EQ(textOf(entityAt<Line>(reader.entities, 0).layerName), "kept");
-    EXPECT_LT(sim::memory::counts().requests - requestsBefore, 20u);
+    EXPECT_LT(sim::memory::counts().requests - requests_before, 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dxf, ImpossibleCounts,

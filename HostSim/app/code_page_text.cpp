@@ -1,0 +1,72 @@
+#include "code_page_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// The characters of the bytes 0x80 to 0x9F; the other bytes are their own.
+constexpr std::array<char32_t, 32> high_controls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void append_utf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::optional<char> byte_of(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    const auto found = std::find(high_controls.begin(), high_controls.end(), c);
+    if (found == high_controls.end()) return std::nullopt;
+    return static_cast<char>(0x80 + (found - high_controls.begin()));
+}
+
+} // namespace
+
+std::string utf8_from_code_page(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (const char byte : name) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        append_utf8(b >= 0x80 && b < 0xA0 ? high_controls[b - 0x80] : char32_t{b}, out);
+    }
+    return out;
+}
+
+std::optional<std::string> code_page_from_utf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        // Characters of the code page take at most three bytes in UTF-8.
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<std::uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const std::optional<char> byte = byte_of(c);
+        if (!byte) return std::nullopt;
+        out += *byte;
+        i += length;
+    }
+    return out;
+}
