@@ -332,7 +332,7 @@ host_error QAExtractArchive(const QF::Location& archive_location, const QF::Loca
         const stdfs::path top = stdfs::canonical(target.parent_path(), error) / target.filename();
         if (error) return QF_FolderNotFound;
 
-        const Utf8Names names;
+        [[maybe_unused]] const Utf8Names names;
         std::unique_ptr<archive, ReaderClose> reader(archive_read_new());
         if (!reader) return APIERR_MEMFULL;
         // The central directory is the archive's own list of what it holds:

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -489,6 +491,9 @@ TEST_F(HostSlots, HandlesWhoseFillingFailsAreNotLeftLive)
 // the part saved before stays whole, with no cut file beside it.
 TEST_F(HostSlots, ASaveThatCannotBeWrittenWholeFailsAndKeepsTheSavedPart)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file-size limit to stand for a full disk";
+#else
     QZ::Array<API_LibraryInfo> libraries;
     ASSERT_EQ(host_env_get_libraries(&libraries, nullptr), NoError);
     QF::Location folder = libraries[0].location;
@@ -525,6 +530,7 @@ TEST_F(HostSlots, ASaveThatCannotBeWrittenWholeFailsAndKeepsTheSavedPart)
     for (const auto& entry : fs::directory_iterator(scratch_.path() / "Libraries/Project Library"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"Demo_Bygning.qlp"});
+#endif
 }
 
 host_attribute_record named(std::int16_t kind, const char* name)
