@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace SimpleDxf {
 
@@ -20,24 +22,59 @@ constexpr auto lineStops = [] {
     return stops;
 }();
 
-// Takes one line from `data` at `position` (which is below data.size()):
-// its bytes up to CR or LF, at most lineLimit of them, then a CR and an LF
-// if they follow. The text ends at a zero byte inside the line and is
-// trimmed.
-std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& position) noexcept
+// Eight bytes from `bytes`, the first in the lowest byte of the word.
+std::uint64_t littleEndianWord(const std::uint8_t* bytes) noexcept
+{
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, sizeof word);   // one load
+    } else {
+        for (int i = 0; i < 8; ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
+    }
+    return word;
+}
+
+// The index of the first of the sixteen bytes at `bytes` that is CR or below
+// (the line stops and the rare control bytes), or 16 when there is none.
+// Subtracting 14 from every byte of a word sets the top bit of each byte
+// below 14 that is not itself above 127; bytes above the first such byte may
+// be marked wrongly by the borrow, but the first one is exact.
+std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    for (std::size_t half = 0; half < 16; half += 8) {
+        const std::uint64_t word = littleEndianWord(bytes + half);
+        const std::uint64_t low = (word - ones * (CR + 1)) & ~word & tops;
+        if (low != 0) return half + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    }
+    return 16;
+}
+
+// Takes one line from `data` at `position` (which is below `size`; the
+// buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, at
+// most lineLimit of them, then a CR and an LF if they follow. The text ends
+// at a zero byte inside the line and is trimmed.
+std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
 {
     const std::size_t start = position;
-    const std::size_t limit = std::min(data.size(), start + lineLimit);
-    std::size_t end = start;
-    // Bytes above CR never stop a line; only the rare low bytes need the table.
-    while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
-    const std::size_t textEnd = end;
-    while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
+    const std::size_t limit = std::min(size, start + lineLimit);
+    // Most lines end within their first sixteen bytes. The zero bytes after
+    // the input count as low bytes, so `end` never passes `size`; every
+    // byte before `end` is above CR.
+    std::size_t end = start + firstLowByte(data + start);
+    std::size_t textEnd = end;
+    if (data[end] != LF && data[end] != CR) {
+        // Bytes above CR never stop a line; only the rare low bytes need the table.
+        while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
+        textEnd = end;
+        while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
+    }
     std::size_t next = end;
-    if (next < data.size() && data[next] == CR) ++next;
-    if (next < data.size() && data[next] == LF) ++next;
+    if (next < size && data[next] == CR) ++next;
+    if (next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
-    const char* const text = reinterpret_cast<const char*>(data.data()) + start;
+    const char* const text = reinterpret_cast<const char*>(data) + start;
     return trim_whitespace(std::string_view(text, textEnd - start));
 }
 
@@ -45,11 +82,11 @@ std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& pos
 
 bool Reader::readGroup()
 {
-    if (position >= buffer.size()) return false;   // no "0"/"EOF" before the end
-    group.code = takeLine(buffer, position);
+    if (position >= inputSize_) return false;   // no "0"/"EOF" before the end
+    group.code = takeLine(buffer.data(), inputSize_, position);
     group.number = codeNumber(group.code);
-    // The value line is empty when the buffer ends right after the code line.
-    group.value = position < buffer.size() ? takeLine(buffer, position) : std::string_view();
+    // The value line is empty when the input ends right after the code line.
+    group.value = position < inputSize_ ? takeLine(buffer.data(), inputSize_, position) : std::string_view();
     return true;
 }
 
