@@ -14,7 +14,7 @@ constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Leading blanks, then an optional sign; answers the rest and whether the
 // sign was a minus.
-std::string_view takeSign(std::string_view text, bool& negative) noexcept
+inline std::string_view takeSign(std::string_view text, bool& negative) noexcept
 {
     text = trim_whitespace(text);
     negative = false;
@@ -26,18 +26,6 @@ std::string_view takeSign(std::string_view text, bool& negative) noexcept
 }
 
 } // namespace
-
-int codeNumber(std::string_view code) noexcept
-{
-    if (code.empty() || code.size() > 9) return -1;
-    if (code.size() > 1 && code.front() == '0') return -1;
-    int number = 0;
-    for (const char c : code) {
-        if (!isDigit(c)) return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
 
 std::int32_t toInt(std::string_view value) noexcept
 {

@@ -1,10 +1,10 @@
 // The group reader: splits the reader's buffer into code and value lines.
 #include "readers/dxf/reader.hpp"
+#include "readers/little_endian.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 namespace SimpleDxf {
 
@@ -22,18 +22,6 @@ constexpr auto lineStops = [] {
     return stops;
 }();
 
-// Eight bytes from `bytes`, the first in the lowest byte of the word.
-std::uint64_t littleEndianWord(const std::uint8_t* bytes) noexcept
-{
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, sizeof word);   // one load
-    } else {
-        for (int i = 0; i < 8; ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
-    }
-    return word;
-}
-
 // The index of the first of the sixteen bytes at `bytes` that is CR or below
 // (the line stops and the rare control bytes), or 16 when there is none.
 // Subtracting 14 from every byte of a word sets the top bit of each byte
@@ -44,7 +32,7 @@ std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t tops = 0x8080808080808080u;
     for (std::size_t half = 0; half < 16; half += 8) {
-        const std::uint64_t word = littleEndianWord(bytes + half);
+        const std::uint64_t word = load_u64_le(bytes + half);
         const std::uint64_t low = (word - ones * (CR + 1)) & ~word & tops;
         if (low != 0) return half + static_cast<std::size_t>(std::countr_zero(low)) / 8;
     }
@@ -58,24 +46,30 @@ std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
 {
     const std::size_t start = position;
-    const std::size_t limit = std::min(size, start + lineLimit);
     // Most lines end within their first sixteen bytes. The zero bytes after
     // the input count as low bytes, so `end` never passes `size`; every
     // byte before `end` is above CR.
     std::size_t end = start + firstLowByte(data + start);
-    std::size_t textEnd = end;
-    if (data[end] != LF && data[end] != CR) {
+    std::size_t first = start;
+    std::size_t last = end;
+    if (data[end] == LF || data[end] == CR) {
+        // No byte of the text is a control byte: only spaces are trimmed.
+        while (first < last && data[first] == ' ') ++first;
+        while (first < last && data[last - 1] == ' ') --last;
+    } else {
         // Bytes above CR never stop a line; only the rare low bytes need the table.
+        const std::size_t limit = std::min(size, start + lineLimit);
         while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
-        textEnd = end;
+        last = end;
         while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
+        while (first < last && isWhiteSpace(static_cast<char>(data[first]))) ++first;
+        while (first < last && isWhiteSpace(static_cast<char>(data[last - 1]))) --last;
     }
     std::size_t next = end;
     if (next < size && data[next] == CR) ++next;
     if (next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
-    const char* const text = reinterpret_cast<const char*>(data) + start;
-    return trim_whitespace(std::string_view(text, textEnd - start));
+    return std::string_view(reinterpret_cast<const char*>(data) + first, last - first);
 }
 
 } // namespace
