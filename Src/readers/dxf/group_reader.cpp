@@ -29,21 +29,21 @@ constexpr auto lineStops = [] {
 // be marked wrongly by the borrow, but the first one is exact.
 std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t below = 0x0101010101010101u * (CR + 1);
     constexpr std::uint64_t tops = 0x8080808080808080u;
-    for (std::size_t half = 0; half < 16; half += 8) {
-        const std::uint64_t word = load_u64_le(bytes + half);
-        const std::uint64_t low = (word - ones * (CR + 1)) & ~word & tops;
-        if (low != 0) return half + static_cast<std::size_t>(std::countr_zero(low)) / 8;
-    }
-    return 16;
+    const std::uint64_t first = load_u64_le(bytes);
+    const std::uint64_t low = (first - below) & ~first & tops;
+    if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    const std::uint64_t second = load_u64_le(bytes + 8);
+    const std::uint64_t later = (second - below) & ~second & tops;
+    return later != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(later)) / 8 : 16;
 }
 
 // Takes one line from `data` at `position` (which is below `size`; the
 // buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, at
 // most lineLimit of them, then a CR and an LF if they follow. The text ends
 // at a zero byte inside the line and is trimmed.
-std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
+inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
 {
     const std::size_t start = position;
     // Most lines end within their first sixteen bytes. The zero bytes after
@@ -52,10 +52,12 @@ std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint3
     std::size_t end = start + firstLowByte(data + start);
     std::size_t first = start;
     std::size_t last = end;
+    std::size_t next = end + 1;
     if (data[end] == LF || data[end] == CR) {
         // No byte of the text is a control byte: only spaces are trimmed.
         while (first < last && data[first] == ' ') ++first;
         while (first < last && data[last - 1] == ' ') --last;
+        if (data[end] == CR && next < size && data[next] == LF) ++next;
     } else {
         // Bytes above CR never stop a line; only the rare low bytes need the table.
         const std::size_t limit = std::min(size, start + lineLimit);
@@ -64,10 +66,10 @@ std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint3
         while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
         while (first < last && isWhiteSpace(static_cast<char>(data[first]))) ++first;
         while (first < last && isWhiteSpace(static_cast<char>(data[last - 1]))) --last;
+        next = end;
+        if (next < size && data[next] == CR) ++next;
+        if (next < size && data[next] == LF) ++next;
     }
-    std::size_t next = end;
-    if (next < size && data[next] == CR) ++next;
-    if (next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
     return std::string_view(reinterpret_cast<const char*>(data) + first, last - first);
 }
