@@ -33,8 +33,19 @@ constexpr std::string_view trim_whitespace(std::string_view text) noexcept
 // while "010", "10.0" and "+10" match no code.
 constexpr int codeNumber(std::string_view code) noexcept
 {
+    // Most codes have one to three digits: those are taken without a loop.
+    const auto digit = [&code](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(code[i])) - '0'; };
+    switch (code.size()) {
+    case 1: return digit(0) <= 9 ? static_cast<int>(digit(0)) : -1;
+    case 2: return digit(0) - 1 <= 8 && digit(1) <= 9 ? static_cast<int>(digit(0) * 10 + digit(1)) : -1;
+    case 3:
+        return digit(0) - 1 <= 8 && digit(1) <= 9 && digit(2) <= 9
+                   ? static_cast<int>(digit(0) * 100 + digit(1) * 10 + digit(2))
+                   : -1;
+    default: break;
+    }
     if (code.empty() || code.size() > 9) return -1;
-    if (code.size() > 1 && code.front() == '0') return -1;
+    if (code.front() == '0') return -1;
     int number = 0;
     for (const char c : code) {
         if (c < '0' || c > '9') return -1;
