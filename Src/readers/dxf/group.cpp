@@ -56,14 +56,20 @@ double toReal(std::string_view value) noexcept
     static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digitsValue = 0;
-    std::size_t digits = 0;
-    std::size_t fractionDigits = 0;
+    const std::size_t size = number.size();
+    const auto digitAt = [&number](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(number[at])) - '0';
+    };
     std::size_t i = 0;
-    for (; i < number.size() && isDigit(number[i]); ++i, ++digits)
-        digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
-    if (i < number.size() && number[i] == '.')
-        for (++i; i < number.size() && isDigit(number[i]); ++i, ++digits, ++fractionDigits)
-            digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(number[i] - '0');
+    for (; i < size && digitAt(i) <= 9; ++i) digitsValue = digitsValue * 10 + digitAt(i);
+    std::size_t digits = i;
+    std::size_t fractionDigits = 0;
+    if (i < size && number[i] == '.') {
+        const std::size_t fractionStart = ++i;
+        for (; i < size && digitAt(i) <= 9; ++i) digitsValue = digitsValue * 10 + digitAt(i);
+        fractionDigits = i - fractionStart;
+        digits += fractionDigits;
+    }
     const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
     if (digits == 0) return 0.0;   // a lone "."
     if (!exponent && digits <= 15) {
