@@ -39,6 +39,24 @@ std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
     return later != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(later)) / 8 : 16;
 }
 
+// The rest of a line that takeLine did not end at once: `end` is at its
+// first low byte that is not a line end (or at `start` + 16).
+std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start, std::size_t end,
+                                std::uint32_t& position) noexcept
+{
+    // Bytes above CR never stop a line; only the rare low bytes need the table.
+    const std::size_t limit = std::min(size, start + lineLimit);
+    while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
+    const std::size_t textEnd = end;
+    while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
+    std::size_t next = end;
+    if (next < size && data[next] == CR) ++next;
+    if (next < size && data[next] == LF) ++next;
+    position = static_cast<std::uint32_t>(next);
+    const char* const text = reinterpret_cast<const char*>(data) + start;
+    return trim_whitespace(std::string_view(text, textEnd - start));
+}
+
 // Takes one line from `data` at `position` (which is below `size`; the
 // buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, at
 // most lineLimit of them, then a CR and an LF if they follow. The text ends
@@ -49,27 +67,15 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
     // Most lines end within their first sixteen bytes. The zero bytes after
     // the input count as low bytes, so `end` never passes `size`; every
     // byte before `end` is above CR.
-    std::size_t end = start + firstLowByte(data + start);
+    const std::size_t end = start + firstLowByte(data + start);
+    if (data[end] != LF && data[end] != CR) return takeRestOfLine(data, size, start, end, position);
+    // No byte of the text is a control byte: only spaces are trimmed.
     std::size_t first = start;
     std::size_t last = end;
+    while (first < last && data[first] == ' ') ++first;
+    while (first < last && data[last - 1] == ' ') --last;
     std::size_t next = end + 1;
-    if (data[end] == LF || data[end] == CR) {
-        // No byte of the text is a control byte: only spaces are trimmed.
-        while (first < last && data[first] == ' ') ++first;
-        while (first < last && data[last - 1] == ' ') --last;
-        if (data[end] == CR && next < size && data[next] == LF) ++next;
-    } else {
-        // Bytes above CR never stop a line; only the rare low bytes need the table.
-        const std::size_t limit = std::min(size, start + lineLimit);
-        while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
-        last = end;
-        while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
-        while (first < last && isWhiteSpace(static_cast<char>(data[first]))) ++first;
-        while (first < last && isWhiteSpace(static_cast<char>(data[last - 1]))) --last;
-        next = end;
-        if (next < size && data[next] == CR) ++next;
-        if (next < size && data[next] == LF) ++next;
-    }
+    if (data[end] == CR && next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
     return std::string_view(reinterpret_cast<const char*>(data) + first, last - first);
 }
