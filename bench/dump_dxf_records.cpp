@@ -4,8 +4,11 @@
 // dump before and after, then compare.
 //
 //   dump_dxf_records [--damaged N] [--generated] FILE...
+//   dump_dxf_records --write-generated FILE | --count FILE
 //
-// --generated adds the benchmarks' large drawing; --damaged N adds, for
+// --generated adds the benchmarks' large drawing; --write-generated writes
+// it to a file; --count only reads a file and prints its entity count (a
+// whole process beside other readers on the same file); --damaged N adds, for
 // each file, N copies with a few bytes replaced by bytes that matter to the
 // reader (line ends, digits, signs, points, exponents, blanks, zero bytes).
 #include "readers/dxf/reader.hpp"
@@ -17,7 +20,6 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <span>
 #include <string>
@@ -295,7 +297,11 @@ std::vector<std::uint8_t> fileBytes(const char* path)
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(2);
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.seekg(0, std::ios::end);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // Copies of `bytes` with one to four bytes replaced, from a fixed seed.
@@ -325,6 +331,14 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--damaged" && i + 1 < argc) {
             damagedCopies = std::atoi(argv[++i]);
+        } else if (arg == "--write-generated" && i + 1 < argc) {
+            const std::string& text = dxf_bench::drawing();
+            std::ofstream(argv[++i], std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        } else if (arg == "--count" && i + 1 < argc) {
+            const std::vector<std::uint8_t> bytes = fileBytes(argv[++i]);
+            Reader reader;
+            const bool read = reader.read(bytes);
+            std::printf("read %d, %zu entities\n", read, reader.entities.size());
         } else if (arg == "--generated") {
             dumpRead(dxf_bench::drawingBytes(), "generated drawing");
         } else {
