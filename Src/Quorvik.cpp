@@ -40,10 +40,10 @@ constexpr std::array<menu_command, 6> menu_commands{{
     {32506, MenuAboutOpen, 0, "MenuAboutOpen()"},
 }};
 
-const menu_command* find_command(std::uint16_t menuId)
+const menu_command* find_command(std::uint16_t menu_id)
 {
     for (const menu_command& command : menu_commands)
-        if (menuId == command.english_id || menuId == localized_id(command.english_id, true)) return &command;
+        if (menu_id == command.english_id || menu_id == localized_id(command.english_id, true)) return &command;
     return nullptr;
 }
 
@@ -98,7 +98,7 @@ host_error menu_command_handler(const host_menu_params* params)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(host_export_record* record) noexcept
+extern "C" QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record) noexcept
 {
     std::memset(record, 0, sizeof *record);
     record->version_word = host_build::version_word;
@@ -109,7 +109,7 @@ extern "C" __attribute__((visibility("default"))) void GetExportedFuncAddrs(host
     record->host_version_number = host_build::host_version_number;
 }
 
-extern "C" __attribute__((visibility("default"))) host_error SetImportedFuncAddrs(const void* table) noexcept
+extern "C" QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table) noexcept
 {
     host_table::set(table);
     return NoError;

@@ -5,9 +5,17 @@
 #include "host/export_record.hpp"
 #include "host/records.hpp"
 
+// The module's exports, undecorated: the two functions the host looks up and
+// nothing else (everything else has hidden visibility).
+#ifdef _WIN32
+#define QUORVIK_EXPORT __declspec(dllexport)
+#else
+#define QUORVIK_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
-void GetExportedFuncAddrs(host_export_record* record) noexcept;
-host_error SetImportedFuncAddrs(const void* table) noexcept;
+QUORVIK_EXPORT void GetExportedFuncAddrs(host_export_record* record) noexcept;
+QUORVIK_EXPORT host_error SetImportedFuncAddrs(const void* table) noexcept;
 }
 
 std::int32_t plugin_check_environment(host_env_record* environment);

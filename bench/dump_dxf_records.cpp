@@ -272,7 +272,7 @@ private:
     std::FILE* out_;
 };
 
-void dumpRead(std::span<const std::uint8_t> bytes, const std::string& title)
+void dump_read(std::span<const std::uint8_t> bytes, const std::string& title)
 {
     Dump dump(stdout);
     dump.line("== ");
@@ -290,7 +290,7 @@ void dumpRead(std::span<const std::uint8_t> bytes, const std::string& title)
     dump.raw("\n");
 }
 
-std::vector<std::uint8_t> fileBytes(const char* path)
+std::vector<std::uint8_t> file_bytes(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -305,7 +305,7 @@ std::vector<std::uint8_t> fileBytes(const char* path)
 }
 
 // Copies of `bytes` with one to four bytes replaced, from a fixed seed.
-void dumpDamaged(const std::vector<std::uint8_t>& bytes, const std::string& title, int copies)
+void dump_damaged(const std::vector<std::uint8_t>& bytes, const std::string& title, int copies)
 {
     if (bytes.empty()) return;
     static constexpr char replacements[] = {'0', '1', '9', '\n', '\r', ' ', '\t', '\0', '-', '+',
@@ -318,7 +318,7 @@ void dumpDamaged(const std::vector<std::uint8_t>& bytes, const std::string& titl
             const std::size_t at = (state >> (k * 8)) % damaged.size();
             damaged[at] = static_cast<std::uint8_t>(replacements[(state >> (40 + k)) % sizeof replacements]);
         }
-        dumpRead(damaged, title + " damaged " + std::to_string(i));
+        dump_read(damaged, title + " damaged " + std::to_string(i));
     }
 }
 
@@ -326,25 +326,25 @@ void dumpDamaged(const std::vector<std::uint8_t>& bytes, const std::string& titl
 
 int main(int argc, char** argv)
 {
-    int damagedCopies = 0;
+    int damaged_copies = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--damaged" && i + 1 < argc) {
-            damagedCopies = std::atoi(argv[++i]);
+            damaged_copies = std::atoi(argv[++i]);
         } else if (arg == "--write-generated" && i + 1 < argc) {
             const std::string& text = dxf_bench::drawing();
             std::ofstream(argv[++i], std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
         } else if (arg == "--count" && i + 1 < argc) {
-            const std::vector<std::uint8_t> bytes = fileBytes(argv[++i]);
+            const std::vector<std::uint8_t> bytes = file_bytes(argv[++i]);
             Reader reader;
             const bool read = reader.read(bytes);
             std::printf("read %d, %zu entities\n", read, reader.entities.size());
         } else if (arg == "--generated") {
-            dumpRead(dxf_bench::drawingBytes(), "generated drawing");
+            dump_read(dxf_bench::drawingBytes(), "generated drawing");
         } else {
-            const std::vector<std::uint8_t> bytes = fileBytes(argv[i]);
-            dumpRead(bytes, argv[i]);
-            dumpDamaged(bytes, argv[i], damagedCopies);
+            const std::vector<std::uint8_t> bytes = file_bytes(argv[i]);
+            dump_read(bytes, argv[i]);
+            dump_damaged(bytes, argv[i], damaged_copies);
         }
     }
     return 0;

@@ -41,16 +41,16 @@ inline std::string blockName(int i) { return "block-" + std::to_string(i); }
 inline const std::string& drawing()
 {
     static const std::string text = [] {
-        constexpr std::size_t targetBytes = 50u << 20;
-        constexpr int blockCount = 500;
+        constexpr std::size_t target_bytes = 50u << 20;
+        constexpr int block_count = 500;
         Writer w;
-        w.out.reserve(targetBytes + (1u << 20));
+        w.out.reserve(target_bytes + (1u << 20));
         w(0, "SECTION")(2, "HEADER")(9, "$ACADVER")(1, "AC1015")(9, "$EXTMAX")(10, 1e5)(20, 1e5)(0, "ENDSEC");
         w(0, "SECTION")(2, "TABLES")(0, "TABLE")(2, "LAYER")(70, 20.0);
         for (int i = 0; i < 20; ++i) w(0, "LAYER")(2, layerName(i))(70, 0.0)(62, 7.0)(6, "CONTINUOUS");
         w(0, "ENDTAB")(0, "ENDSEC");
         w(0, "SECTION")(2, "BLOCKS");
-        for (int b = 0; b < blockCount; ++b) {
+        for (int b = 0; b < block_count; ++b) {
             w(0, "BLOCK")(8, "0")(2, blockName(b))(70, 0.0)(10, 0.0)(20, 0.0)(30, 0.0);
             for (int k = 0; k < 4; ++k)
                 w(0, "LINE")(8, layerName(k))(10, k * 1.5)(20, k * 2.5)(30, 0.0)(11, k + 3.25)(21, k + 4.75)(31, 0.0);
@@ -60,7 +60,7 @@ inline const std::string& drawing()
         }
         w(0, "ENDSEC");
         w(0, "SECTION")(2, "ENTITIES");
-        for (int i = 0; w.out.size() < targetBytes; ++i) {
+        for (int i = 0; w.out.size() < target_bytes; ++i) {
             const double x = i * 0.125;
             const double y = i * 0.0625;
             w(0, "LINE")(8, layerName(i))(10, x)(20, y)(30, 0.0)(11, x + 10.5)(21, y + 3.25)(31, 0.0);
@@ -72,7 +72,7 @@ inline const std::string& drawing()
             w(0, "ARC")(8, layerName(i))(10, x)(20, y)(30, 0.0)(40, 2.5)(50, 30.0)(51, 150.0);
             w(0, "CIRCLE")(8, layerName(i))(10, x)(20, y)(30, 0.0)(40, 1.25);
             w(0, "TEXT")(8, layerName(i))(10, x)(20, y)(30, 0.0)(40, 2.0)(1, "Sample text " + std::to_string(i));
-            if (i % 10 == 0) w(0, "INSERT")(8, layerName(i))(2, blockName(i % blockCount))(10, x)(20, y)(30, 0.0);
+            if (i % 10 == 0) w(0, "INSERT")(8, layerName(i))(2, blockName(i % block_count))(10, x)(20, y)(30, 0.0);
         }
         w(0, "ENDSEC")(0, "EOF");
         return w.out;

@@ -83,13 +83,13 @@ std::optional<stored_attribute> attribute_of(const HostSession& session, const h
         attribute.colour = colour_of(material.surface_colour);
         attribute.fill = static_cast<std::int32_t>(material.fill);
         attribute.shine = material.shine;
-        const std::optional<std::string> textureName =
+        const std::optional<std::string> texture_name =
             field_text(material.texture.name, std::size(material.texture.name));
-        if (!textureName) return std::nullopt;
+        if (!texture_name) return std::nullopt;
         const std::optional<std::string> image = location_path(material.texture.image);
-        if (!textureName->empty() || image) {
+        if (!texture_name->empty() || image) {
             stored_texture texture;
-            texture.name = *textureName;
+            texture.name = *texture_name;
             texture.file = image ? session.model().libraries().path_text(*image) : std::string();
             texture.flags = material.texture.flags;
             texture.x_size = material.texture.x_size;
@@ -104,11 +104,11 @@ std::optional<stored_attribute> attribute_of(const HostSession& session, const h
     return attribute;
 }
 
-host_error attribute_get(void* token, ::host_attribute_record* plugRecord)
+host_error attribute_get(void* token, ::host_attribute_record* plug_record)
 {
     return host_slots::serve(host_slot::attribute_get, token, true, [&](HostSession& session) {
-        if (plugRecord == nullptr) return APIERR_BADPARS;
-        host_attribute_record& record = *own(plugRecord);
+        if (plug_record == nullptr) return APIERR_BADPARS;
+        host_attribute_record& record = *own(plug_record);
         const std::optional<attribute_kind> kind = attribute_kind_of(record.header.kind);
         if (!kind) return APIERR_BADPARS;
         const stored_attribute* found =
@@ -119,11 +119,11 @@ host_error attribute_get(void* token, ::host_attribute_record* plugRecord)
     });
 }
 
-host_error attribute_search(void* token, ::host_attribute_record* plugRecord)
+host_error attribute_search(void* token, ::host_attribute_record* plug_record)
 {
     return host_slots::serve(host_slot::attribute_search, token, true, [&](HostSession& session) {
-        if (plugRecord == nullptr) return APIERR_BADPARS;
-        host_attribute_record& record = *own(plugRecord);
+        if (plug_record == nullptr) return APIERR_BADPARS;
+        host_attribute_record& record = *own(plug_record);
         const std::optional<attribute_kind> kind = attribute_kind_of(record.header.kind);
         if (!kind) return APIERR_BADPARS;
         const std::optional<std::string> name = field_text(record.header.name, host_attribute_name_size);
@@ -135,12 +135,12 @@ host_error attribute_search(void* token, ::host_attribute_record* plugRecord)
     });
 }
 
-host_error attribute_create(void* token, ::host_attribute_record* plugRecord, ::host_attribute_defs_record* defs)
+host_error attribute_create(void* token, ::host_attribute_record* plug_record, ::host_attribute_defs_record* defs)
 {
     static_cast<void>(defs);   // the definitions of the kinds made here are empty
     return host_slots::serve(host_slot::attribute_create, token, true, [&](HostSession& session) {
-        if (plugRecord == nullptr) return APIERR_BADPARS;
-        host_attribute_record& record = *own(plugRecord);
+        if (plug_record == nullptr) return APIERR_BADPARS;
+        host_attribute_record& record = *own(plug_record);
         const std::optional<attribute_kind> kind = attribute_kind_of(record.header.kind);
         if (!kind) return APIERR_BADPARS;
         const std::optional<std::string> name = field_text(record.header.name, host_attribute_name_size);
@@ -154,11 +154,11 @@ host_error attribute_create(void* token, ::host_attribute_record* plugRecord, ::
     });
 }
 
-host_error attribute_defs_dispose(::host_attribute_defs_record* plugDefs)
+host_error attribute_defs_dispose(::host_attribute_defs_record* plug_defs)
 {
     return host_slots::serve(host_slot::attribute_defs_dispose, nullptr, false, [&](HostSession&) {
-        if (plugDefs == nullptr) return APIERR_BADPARS;
-        auto& defs = *reinterpret_cast<host_attribute_defs_record*>(plugDefs);
+        if (plug_defs == nullptr) return APIERR_BADPARS;
+        auto& defs = *reinterpret_cast<host_attribute_defs_record*>(plug_defs);
         kill_handle(defs.fill_lines);
         kill_handle(defs.material_parameters);
 #if QUORVIK_HOST_VERSION >= 25

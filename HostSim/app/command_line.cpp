@@ -50,7 +50,7 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
         value = args[++i];
         return true;
     };
-    bool sawAnswers = false;
+    bool saw_answers = false;
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         std::string_view value;
@@ -81,7 +81,7 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
         } else if (arg == "--answers") {
             if (!value_of(value)) return false;
             options.answers = std::filesystem::path(value);
-            sawAnswers = true;
+            saw_answers = true;
         } else if (arg == "--interactive") {
             options.interactive = true;
         } else if (arg == "--fail-slot") {
@@ -113,11 +113,11 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
             return false;
         }
     }
-    if (sawAnswers && options.interactive) {
+    if (saw_answers && options.interactive) {
         error = "--answers and --interactive exclude each other";
         return false;
     }
-    if (options.demo && (!options.menu_picks.empty() || sawAnswers || options.interactive)) {
+    if (options.demo && (!options.menu_picks.empty() || saw_answers || options.interactive)) {
         error = "demo runs alone, with its own answers";
         return false;
     }

@@ -23,10 +23,10 @@ std::string utf8_of(const QZ::UniString* text)
     return std::string(utf8.data(), utf8.size());
 }
 
-std::optional<std::string> module_string(QH::Module module, std::int32_t listId, std::int32_t index)
+std::optional<std::string> module_string(QH::Module module, std::int32_t list_id, std::int32_t index)
 {
     QZ::UniString text;
-    if (QHGetIndString_ParamAdapter(&text, listId, index, module) != NoError) return std::nullopt;
+    if (QHGetIndString_ParamAdapter(&text, list_id, index, module) != NoError) return std::nullopt;
     return utf8_of(&text);
 }
 
@@ -51,34 +51,34 @@ std::string format_report(const char* format, std::va_list args)
 
 } // namespace
 
-host_error menu_register(std::int16_t menuId, std::int16_t promptId, std::int32_t value, std::int32_t flags)
+host_error menu_register(std::int16_t menu_id, std::int16_t prompt_id, std::int32_t value, std::int32_t flags)
 {
     return serve(host_slot::menu_register, nullptr, false, [&](HostSession& session) {
         // A menu needs its item text; the prompt is shown when there is one.
-        const std::optional<std::string> title = module_string(session.resource_module, menuId, 1);
-        const std::optional<std::string> item = module_string(session.resource_module, menuId, 2);
+        const std::optional<std::string> title = module_string(session.resource_module, menu_id, 1);
+        const std::optional<std::string> item = module_string(session.resource_module, menu_id, 2);
         if (!title || !item) return APIERR_BADID;
         const menu_item_text parts = split_menu_item_text(*item);
         registered_menu menu;
-        menu.id = static_cast<std::uint16_t>(menuId);
-        menu.prompt_id = promptId;
+        menu.id = static_cast<std::uint16_t>(menu_id);
+        menu.prompt_id = prompt_id;
         menu.value = value;
         menu.flags = flags;
         menu.title = *title;
         menu.text = parts.text;
         menu.icon = parts.icon;
         menu.marks = parts.marks;
-        menu.prompt = module_string(session.resource_module, promptId, 1).value_or(std::string());
+        menu.prompt = module_string(session.resource_module, prompt_id, 1).value_or(std::string());
         session.menus.push_back(std::move(menu));
         return NoError;
     });
 }
 
-host_error menu_handler_install(void* token, std::int16_t menuId, MenuCommandHandler_fn handler)
+host_error menu_handler_install(void* token, std::int16_t menu_id, MenuCommandHandler_fn handler)
 {
     return serve(host_slot::menu_handler_install, token, true, [&](HostSession& session) {
         if (handler == nullptr) return APIERR_BADPARS;
-        session.handlers[static_cast<std::uint16_t>(menuId)] = handler;
+        session.handlers[static_cast<std::uint16_t>(menu_id)] = handler;
         return NoError;
     });
 }

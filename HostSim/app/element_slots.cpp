@@ -26,10 +26,10 @@ constexpr element_kind element_kinds[] = {
     {host_element_type::Circle, "circle"},
 };
 
-const char* kind_name(std::int32_t typeId)
+const char* kind_name(std::int32_t type_id)
 {
     for (const element_kind& kind : element_kinds)
-        if (kind.type_id == typeId) return kind.name;
+        if (kind.type_id == type_id) return kind.name;
     return nullptr;
 }
 
@@ -165,7 +165,7 @@ void describe_mesh(const HostSession& session, const host_mesh_record& mesh, con
                                              static_cast<std::int32_t>(mesh.surface_material)) != nullptr ||
                 mesh.surface_material == 0,
             APIERR_BADINDEX);
-    nlohmann::json levelLines = level_lines_json(mesh, memo);
+    nlohmann::json level_lines = level_lines_json(mesh, memo);
     if (!is_simple_polygon(points, ends)) throw refusal{APIERR_IRREGULARPOLY};
     fields["outline"] = points_json(coords);
     fields["z"] = std::vector<double>(z.begin(), z.end());
@@ -177,7 +177,7 @@ void describe_mesh(const HostSession& session, const host_mesh_record& mesh, con
     fields["fill_pen"] = mesh.fill_pen;
     fields["background_pen"] = mesh.background_pen;
     fields["skirt_depth"] = mesh.skirt_depth;
-    fields["level_lines"] = std::move(levelLines);
+    fields["level_lines"] = std::move(level_lines);
 }
 
 void describe_polyline(const host_polyline_record& polyline, const host_element_memo& memo, nlohmann::json& fields)
@@ -251,32 +251,32 @@ nlohmann::json describe(const HostSession& session, const host_element_record& e
     return fields;
 }
 
-host_error element_type_set(void* token, ::host_element_record* element, std::int32_t typeId)
+host_error element_type_set(void* token, ::host_element_record* element, std::int32_t type_id)
 {
     return host_slots::serve(host_slot::element_type_set, token, true, [&](HostSession&) {
         if (element == nullptr) return APIERR_BADPARS;
-        if (kind_name(typeId) == nullptr) return APIERR_BADELEMENTTYPE;
-        own(element)->header.type_id = typeId;
+        if (kind_name(type_id) == nullptr) return APIERR_BADELEMENTTYPE;
+        own(element)->header.type_id = type_id;
         return NoError;
     });
 }
 
 // The defaults of the element's type. They carry no variable data: the memo
 // is left as it is, so that no handle of the host's lands in it unasked.
-host_error element_defaults_get(void* token, ::host_element_record* plugElement, ::host_element_memo* memo)
+host_error element_defaults_get(void* token, ::host_element_record* plug_element, ::host_element_memo* memo)
 {
     return host_slots::serve(host_slot::element_defaults_get, token, true, [&](HostSession& session) {
-        if (plugElement == nullptr || memo == nullptr) return APIERR_BADPARS;
-        host_element_record& element = *own(plugElement);
-        const std::int32_t typeId = element.header.type_id;
-        if (kind_name(typeId) == nullptr) return APIERR_BADELEMENTTYPE;
+        if (plug_element == nullptr || memo == nullptr) return APIERR_BADPARS;
+        host_element_record& element = *own(plug_element);
+        const std::int32_t type_id = element.header.type_id;
+        if (kind_name(type_id) == nullptr) return APIERR_BADELEMENTTYPE;
         const ProjectModel& model = session.model();
         const host_element_header header = element.header;
         element = host_element_record{};
         element.header = header;
         element.header.layer = model.attributes().get(attribute_kind::layer, 1) != nullptr ? 1 : 0;
         element.header.storey = model.storeys()[model.current_storey()].index;
-        switch (typeId) {
+        switch (type_id) {
         case host_element_type::Object:
             element.object.pen = 1;
             break;
@@ -311,11 +311,11 @@ host_error element_create(void* token, ::host_element_record* element, const ::h
     });
 }
 
-host_error element_memo_dispose(::host_element_memo* plugMemo)
+host_error element_memo_dispose(::host_element_memo* plug_memo)
 {
     return host_slots::serve(host_slot::element_memo_dispose, nullptr, false, [&](HostSession&) {
-        if (plugMemo == nullptr) return APIERR_BADPARS;
-        host_element_memo& memo = *own(plugMemo);
+        if (plug_memo == nullptr) return APIERR_BADPARS;
+        host_element_memo& memo = *own(plug_memo);
         const handle_view<host_parameter_record> params = view_handle<host_parameter_record>(memo.params);
         if (params.state == handle_state::ok) kill_parameter_handles(params.entries);
         for (QWHandle* handle : {&memo.coords, &memo.contour_ends, &memo.arcs, &memo.vertex_numbers, &memo.mesh_z,

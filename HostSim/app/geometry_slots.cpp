@@ -63,10 +63,10 @@ host_error regularize(const API_RegularizedPoly* polygon, std::int32_t* count, Q
         if (!std::isfinite(c.x) || !std::isfinite(c.y)) return APIERR_BADPARS;
         points.push_back({c.x, c.y});
     }
-    const std::vector<std::int32_t> contourEnds(ends.entries.begin() + 1, ends.entries.end());
-    if (!contour_ends_valid(points.size(), contourEnds)) return APIERR_BADPOLY;
+    const std::vector<std::int32_t> contour_ends(ends.entries.begin() + 1, ends.entries.end());
+    if (!contour_ends_valid(points.size(), contour_ends)) return APIERR_BADPOLY;
     // Arcs are taken as straight edges.
-    const std::vector<polygon_piece> split = split_into_simple_pieces(points, contourEnds);
+    const std::vector<polygon_piece> split = split_into_simple_pieces(points, contour_ends);
 
     QWHandle made = new_handle_of<API_RegularizedPoly>(split.size());
     if (made == nullptr) return APIERR_MEMFULL;

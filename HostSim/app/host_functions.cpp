@@ -72,10 +72,10 @@ plugin_run_outcome run_plugin(HostSession& session, const PluginModule& module, 
 {
     const std::vector<void*> table = function_table();
     const host_export_record& entries = module.exports();
-    const host_error tableAnswer = module.set_imported()(table.data());
-    if (tableAnswer != NoError)
+    const host_error table_answer = module.set_imported()(table.data());
+    if (table_answer != NoError)
         return {false, "plug-in " + module.file().string() + " refused the function table: " +
-                           host_slots::code_text(tableAnswer)};
+                           host_slots::code_text(table_answer)};
 
     session.resource_module = module.resource_module();
     {

@@ -132,7 +132,7 @@ bool parameter_from_json(const nlohmann::json& json, stored_parameter& parameter
     parameter.type = type->get<std::uint32_t>();
     parameter.flags = json.value("flags", std::uint16_t{0});
     parameter.description = json.value("description", std::string());
-    const bool isText = parameter.type == 12;
+    const bool is_text = parameter.type == 12;
     if (const auto dimensions = json.find("dimensions"); dimensions != json.end()) {
         const auto values = json.find("values");
         if (!dimensions->is_array() || dimensions->size() != 2 || !(*dimensions)[0].is_number_integer() ||
@@ -142,16 +142,16 @@ bool parameter_from_json(const nlohmann::json& json, stored_parameter& parameter
         parameter.first_dimension = (*dimensions)[0].get<std::int32_t>();
         parameter.second_dimension = (*dimensions)[1].get<std::int32_t>();
         for (const nlohmann::json& value : *values) {
-            if (isText ? !value.is_string() : !value.is_number()) return fail("an array value has the wrong type");
-            if (isText) parameter.texts.push_back(value.get<std::string>());
+            if (is_text ? !value.is_string() : !value.is_number()) return fail("an array value has the wrong type");
+            if (is_text) parameter.texts.push_back(value.get<std::string>());
             else parameter.numbers.push_back(value.get<double>());
         }
         return true;
     }
     const auto value = json.find("value");
-    if (value == json.end() || (isText ? !value->is_string() : !value->is_number()))
+    if (value == json.end() || (is_text ? !value->is_string() : !value->is_number()))
         return fail("a parameter value has the wrong type");
-    if (isText) parameter.text = value->get<std::string>();
+    if (is_text) parameter.text = value->get<std::string>();
     else parameter.number = value->get<double>();
     return true;
 }

@@ -89,20 +89,20 @@ QWHandle handle_of_text(const std::string& text)
     return handle;
 }
 
-host_error libpart_create(void* token, ::host_libpart_record* plugPart)
+host_error libpart_create(void* token, ::host_libpart_record* plug_part)
 {
     return host_slots::serve(host_slot::libpart_create, token, true, [&](HostSession& session) {
-        if (plugPart == nullptr) return APIERR_BADPARS;
-        const host_libpart_record& part = *own(plugPart);
+        if (plug_part == nullptr) return APIERR_BADPARS;
+        const host_libpart_record& part = *own(plug_part);
         const std::optional<std::string> name = part_name(part);
-        const std::optional<std::string> uniqueId = field_text(part.unique_id, host_libpart_unique_id_size);
-        if (!name || !uniqueId) return APIERR_BADNAME;
+        const std::optional<std::string> unique_id = field_text(part.unique_id, host_libpart_unique_id_size);
+        if (!name || !unique_id) return APIERR_BADNAME;
         const std::optional<std::string> folder = location_path(part.location);
         if (!folder) return APIERR_BADPARS;
         stored_part header;
         header.name = *name;
         header.kind = part.kind;
-        header.unique_id = *uniqueId;
+        header.unique_id = *unique_id;
         header.setting = part.setting;
         return session.model().libraries().create_part(std::move(header), *folder);
     });
@@ -194,11 +194,11 @@ host_error libpart_details_set(void* token, const ::host_libpart_record* part, Q
     });
 }
 
-host_error libpart_save(void* token, ::host_libpart_record* plugPart)
+host_error libpart_save(void* token, ::host_libpart_record* plug_part)
 {
     return host_slots::serve(host_slot::libpart_save, token, true, [&](HostSession& session) {
-        if (plugPart == nullptr) return APIERR_BADPARS;
-        host_libpart_record& part = *own(plugPart);
+        if (plug_part == nullptr) return APIERR_BADPARS;
+        host_libpart_record& part = *own(plug_part);
         const std::optional<std::string> name = part_name(part);
         if (!name) return APIERR_BADNAME;
         std::int32_t index = 0;
@@ -208,11 +208,11 @@ host_error libpart_save(void* token, ::host_libpart_record* plugPart)
     });
 }
 
-host_error libpart_search(void* token, ::host_libpart_record* plugPart)
+host_error libpart_search(void* token, ::host_libpart_record* plug_part)
 {
     return host_slots::serve(host_slot::libpart_search, token, true, [&](HostSession& session) {
-        if (plugPart == nullptr) return APIERR_BADPARS;
-        host_libpart_record& part = *own(plugPart);
+        if (plug_part == nullptr) return APIERR_BADPARS;
+        host_libpart_record& part = *own(plug_part);
         const std::optional<std::string> name = part_name(part);
         if (!name) return APIERR_BADNAME;
         const part_entry* found = session.model().libraries().find_part(*name);
@@ -224,11 +224,11 @@ host_error libpart_search(void* token, ::host_libpart_record* plugPart)
     });
 }
 
-host_error libpart_register(void* token, ::host_libpart_record* plugPart)
+host_error libpart_register(void* token, ::host_libpart_record* plug_part)
 {
     return host_slots::serve(host_slot::libpart_register, token, true, [&](HostSession& session) {
-        if (plugPart == nullptr) return APIERR_BADPARS;
-        host_libpart_record& part = *own(plugPart);
+        if (plug_part == nullptr) return APIERR_BADPARS;
+        host_libpart_record& part = *own(plug_part);
         const std::optional<std::string> file = location_path(part.location);
         if (!file) return APIERR_BADPARS;
         std::int32_t index = 0;
@@ -238,13 +238,13 @@ host_error libpart_register(void* token, ::host_libpart_record* plugPart)
     });
 }
 
-host_error libpart_params_get(void* token, std::int32_t libpartIndex, double* a, double* b, std::int32_t* count,
+host_error libpart_params_get(void* token, std::int32_t libpart_index, double* a, double* b, std::int32_t* count,
                               QWHandle* params)
 {
     return host_slots::serve(host_slot::libpart_params_get, token, true, [&](HostSession& session) {
         if (params == nullptr) return APIERR_BADPARS;
         *params = nullptr;
-        const part_entry* part = session.model().libraries().part_at(libpartIndex);
+        const part_entry* part = session.model().libraries().part_at(libpart_index);
         if (part == nullptr || part->kind != host_libpart_kind::Object) return APIERR_BADINDEX;
         const std::vector<stored_parameter>& parameters = part->content.parameters;
         QWHandle made = new_handle_of<host_parameter_record>(parameters.size());
@@ -281,10 +281,10 @@ bool stored_from_record(const host_parameter_record& record, stored_parameter& p
     parameter.description = *description;
     parameter.type = record.type;
     parameter.flags = record.flags;
-    const bool isText = record.type == host_parameter_type::Text;
+    const bool is_text = record.type == host_parameter_type::Text;
     switch (record.array_marker) {
     case host_parameter_array::Single:
-        if (isText) {
+        if (is_text) {
             const std::optional<std::string> text = field_text(record.value.text, host_parameter_text_units);
             if (!text) return false;
             parameter.text = *text;
@@ -300,7 +300,7 @@ bool stored_from_record(const host_parameter_record& record, stored_parameter& p
         parameter.second_dimension = record.second_dimension;
         const std::size_t count =
             static_cast<std::size_t>(record.first_dimension) * static_cast<std::size_t>(record.second_dimension);
-        if (isText) {
+        if (is_text) {
             const handle_view<const char16_t> units = view_handle<const char16_t>(record.value.array);
             return units.state == handle_state::ok && split_texts(units.entries, count, parameter.texts);
         }
@@ -322,17 +322,17 @@ bool record_from_stored(const stored_parameter& parameter, host_parameter_record
     record.flags = parameter.flags;
     set_field_text(record.name, host_parameter_name_size, parameter.name);
     set_field_text(record.description, host_parameter_text_units, parameter.description);
-    const bool isText = parameter.type == host_parameter_type::Text;
+    const bool is_text = parameter.type == host_parameter_type::Text;
     if (!parameter.is_array) {
         record.array_marker = host_parameter_array::Single;
-        if (isText) set_field_text(record.value.text, host_parameter_text_units, parameter.text);
+        if (is_text) set_field_text(record.value.text, host_parameter_text_units, parameter.text);
         else record.value.number = parameter.number;
         return true;
     }
     record.array_marker = host_parameter_array::Array;
     record.first_dimension = parameter.first_dimension;
     record.second_dimension = parameter.second_dimension;
-    if (!isText) {
+    if (!is_text) {
         record.value.array = new_handle_of<double>(parameter.numbers.size());
         if (record.value.array == nullptr) return false;
         std::copy(parameter.numbers.begin(), parameter.numbers.end(), reinterpret_cast<double*>(*record.value.array));

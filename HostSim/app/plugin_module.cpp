@@ -1,18 +1,72 @@
 #include "plugin_module.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
+#ifdef _WIN32
+
+constexpr const char* library_extension = ".dll";
+
+void* load_library(const std::filesystem::path& file, std::string& why)
+{
+    HMODULE module = LoadLibraryW(file.c_str());
+    if (module == nullptr) why = "system error " + std::to_string(GetLastError());
+    return module;
+}
+
+void* library_function(void* handle, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+void unload_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+bool still_loaded(const std::filesystem::path& file) { return GetModuleHandleW(file.c_str()) != nullptr; }
+
+#else
+
+constexpr const char* library_extension = ".so";
+
+void* load_library(const std::filesystem::path& file, std::string& why)
+{
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* error = dlerror();
+        why = error != nullptr ? error : "unknown reason";
+    }
+    return handle;
+}
+
+void* library_function(void* handle, const char* name) { return dlsym(handle, name); }
+
+void unload_library(void* handle) { dlclose(handle); }
+
+// A library that keeps itself loaded (unique symbols, RTLD_NODELETE)
+// answers a no-load open; its unload hooks have not run then.
+bool still_loaded(const std::filesystem::path& file)
+{
+    void* still = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (still == nullptr) return false;
+    dlclose(still);
+    return true;
+}
+
+#endif
+
 // The shared libraries directly in the folder, in name order.
 std::vector<std::filesystem::path> libraries_in(const std::filesystem::path& folder, std::error_code& ec)
 {
     std::vector<std::filesystem::path> found;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".so" && it->is_regular_file(ec)) found.push_back(it->path());
+        if (it->path().extension() == library_extension && it->is_regular_file(ec)) found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -22,7 +76,7 @@ std::vector<std::filesystem::path> libraries_in(const std::filesystem::path& fol
 
 PluginModule::~PluginModule() { close(); }
 
-bool PluginModule::open(const std::filesystem::path& folder, int hostMajor, std::string& error)
+bool PluginModule::open(const std::filesystem::path& folder, int host_major, std::string& error)
 {
     close();
     std::error_code ec;
@@ -41,14 +95,14 @@ bool PluginModule::open(const std::filesystem::path& folder, int hostMajor, std:
         return false;
     }
     file_ = libraries.front();
-    handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    handle_ = load_library(file_, why);
     if (handle_ == nullptr) {
-        const char* why = dlerror();
-        error = "plug-in " + file_.string() + " cannot be loaded: " + (why != nullptr ? why : "unknown reason");
+        error = "plug-in " + file_.string() + " cannot be loaded: " + why;
         return false;
     }
-    auto get_exports = reinterpret_cast<GetExportedFuncAddrs_fn>(dlsym(handle_, GetExportedFuncAddrs_name));
-    set_imported_ = reinterpret_cast<SetImportedFuncAddrs_fn>(dlsym(handle_, SetImportedFuncAddrs_name));
+    auto get_exports = reinterpret_cast<GetExportedFuncAddrs_fn>(library_function(handle_, GetExportedFuncAddrs_name));
+    set_imported_ = reinterpret_cast<SetImportedFuncAddrs_fn>(library_function(handle_, SetImportedFuncAddrs_name));
     if (get_exports == nullptr || set_imported_ == nullptr) {
         error = "plug-in " + file_.string() + " lacks the exports " + GetExportedFuncAddrs_name + " and " +
                 SetImportedFuncAddrs_name;
@@ -58,9 +112,9 @@ bool PluginModule::open(const std::filesystem::path& folder, int hostMajor, std:
     exports_ = host_export_record{};
     get_exports(&exports_);
     const int major = export_major_version(exports_.version_word);
-    if (major != hostMajor) {
+    if (major != host_major) {
         error = "plug-in " + file_.string() + " is built for host " + std::to_string(major) + ", this host is " +
-                std::to_string(hostMajor);
+                std::to_string(host_major);
         close();
         return false;
     }
@@ -79,13 +133,8 @@ bool PluginModule::close()
     if (handle_ == nullptr) return true;
     if (resource_module_ != QH::NoModule) QHRemoveModuleImageCache(resource_module_);
     resource_module_ = QH::NoModule;
-    dlclose(handle_);
+    unload_library(handle_);
     handle_ = nullptr;
     set_imported_ = nullptr;
-    // A library that keeps itself loaded (unique symbols, RTLD_NODELETE)
-    // answers a no-load open; its unload hooks have not run then.
-    void* still = dlopen(file_.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (still == nullptr) return true;
-    dlclose(still);
-    return false;
+    return !still_loaded(file_);
 }

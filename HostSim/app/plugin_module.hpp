@@ -9,7 +9,7 @@
 #include <string>
 
 // The host's major version in an export record's version word.
-constexpr int export_major_version(std::uint32_t versionWord) { return static_cast<int>(versionWord >> 16); }
+constexpr int export_major_version(std::uint32_t version_word) { return static_cast<int>(version_word >> 16); }
 
 class PluginModule {
 public:
@@ -18,11 +18,11 @@ public:
     PluginModule& operator=(const PluginModule&) = delete;
     ~PluginModule();
 
-    // Loads the one *.so of the folder, reads its export record and checks it
+    // Loads the one shared library (*.so, *.dll on Windows) of the folder, reads its export record and checks it
     // against the host's major version. False with a message when the folder
     // holds no single library, the exports are missing, or the build is for
     // another host; nothing stays loaded then.
-    bool open(const std::filesystem::path& folder, int hostMajor, std::string& error);
+    bool open(const std::filesystem::path& folder, int host_major, std::string& error);
     // Removes the resource module and unloads the library. Answers whether the
     // library is really gone from the process afterwards.
     bool close();

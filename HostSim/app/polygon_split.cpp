@@ -100,25 +100,25 @@ void add_contour(polygon_piece& piece, const ClipperLib::Path& path, const verte
 
 } // namespace
 
-bool contour_ends_valid(std::size_t pointCount, std::span<const std::int32_t> contourEnds)
+bool contour_ends_valid(std::size_t point_count, std::span<const std::int32_t> contour_ends)
 {
-    if (contourEnds.empty()) return false;
+    if (contour_ends.empty()) return false;
     std::int32_t previous = 0;
-    for (const std::int32_t end : contourEnds) {
+    for (const std::int32_t end : contour_ends) {
         if (end <= previous) return false;
         previous = end;
     }
-    return static_cast<std::size_t>(previous) == pointCount;
+    return static_cast<std::size_t>(previous) == point_count;
 }
 
-bool is_simple_polygon(std::span<const plan_point> points, std::span<const std::int32_t> contourEnds)
+bool is_simple_polygon(std::span<const plan_point> points, std::span<const std::int32_t> contour_ends)
 {
-    if (!contour_ends_valid(points.size(), contourEnds)) return false;
+    if (!contour_ends_valid(points.size(), contour_ends)) return false;
     std::vector<edge> edges;
-    std::vector<plan_point> allCorners;
+    std::vector<plan_point> all_corners;
     std::size_t begin = 0;
-    for (std::size_t c = 0; c < contourEnds.size(); ++c) {
-        const auto end = static_cast<std::size_t>(contourEnds[c]);
+    for (std::size_t c = 0; c < contour_ends.size(); ++c) {
+        const auto end = static_cast<std::size_t>(contour_ends[c]);
         const std::vector<plan_point> corners = corners_of(points.subspan(begin, end - begin));
         begin = end;
         if (corners.size() < 3) return false;
@@ -131,19 +131,19 @@ bool is_simple_polygon(std::span<const plan_point> points, std::span<const std::
             edges.push_back({a, b, c, k, corners.size()});
         }
         if (area == 0.0) return false;
-        allCorners.insert(allCorners.end(), corners.begin(), corners.end());
+        all_corners.insert(all_corners.end(), corners.begin(), corners.end());
     }
-    std::sort(allCorners.begin(), allCorners.end(),
+    std::sort(all_corners.begin(), all_corners.end(),
               [](const plan_point& a, const plan_point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    if (std::adjacent_find(allCorners.begin(), allCorners.end()) != allCorners.end()) return false;
+    if (std::adjacent_find(all_corners.begin(), all_corners.end()) != all_corners.end()) return false;
 
     for (std::size_t i = 0; i < edges.size(); ++i) {
         for (std::size_t j = i + 1; j < edges.size(); ++j) {
             const edge& e = edges[i];
             const edge& f = edges[j];
             if (neighbours(e, f)) {
-                const bool eFirst = (e.position + 1) % e.contour_size == f.position;
-                if (eFirst ? folds_back(e, f) : folds_back(f, e)) return false;
+                const bool e_first = (e.position + 1) % e.contour_size == f.position;
+                if (e_first ? folds_back(e, f) : folds_back(f, e)) return false;
                 continue;
             }
             if (segments_meet(e.a, e.b, f.a, f.b)) return false;
@@ -153,14 +153,14 @@ bool is_simple_polygon(std::span<const plan_point> points, std::span<const std::
 }
 
 std::vector<polygon_piece> split_into_simple_pieces(std::span<const plan_point> points,
-                                                    std::span<const std::int32_t> contourEnds)
+                                                    std::span<const std::int32_t> contour_ends)
 {
     vertex_lookup lookup;
     lookup.points = points;
     ClipperLib::Paths paths;
     std::size_t begin = 0;
-    for (const std::int32_t endNumber : contourEnds) {
-        const auto end = static_cast<std::size_t>(endNumber);
+    for (const std::int32_t end_number : contour_ends) {
+        const auto end = static_cast<std::size_t>(end_number);
         ClipperLib::Path path;
         for (std::size_t k = begin; k < end; ++k) {
             const ClipperLib::IntPoint p = to_clipper(points[k]);

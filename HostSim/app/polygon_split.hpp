@@ -21,7 +21,7 @@ struct plan_point {
 // of points) and every contour is simple: at least three distinct corners,
 // no corner twice, no two edges that meet except neighbours at their common
 // corner, a non-zero area. Contours must not cross or touch one another.
-bool is_simple_polygon(std::span<const plan_point> points, std::span<const std::int32_t> contourEnds);
+bool is_simple_polygon(std::span<const plan_point> points, std::span<const std::int32_t> contour_ends);
 
 // One simple piece: its contours closed (the last point repeats the first),
 // the outer one counter-clockwise first, then its holes; for each point the
@@ -35,7 +35,7 @@ struct polygon_piece {
 // The simple pieces that cover what the polygon encloses (non-zero winding).
 // Well-formed contour ends are the caller's to check (is_simple_polygon's rule).
 std::vector<polygon_piece> split_into_simple_pieces(std::span<const plan_point> points,
-                                                    std::span<const std::int32_t> contourEnds);
+                                                    std::span<const std::int32_t> contour_ends);
 
 // True when the ends are rising, start above 0 and the last is points.size().
-bool contour_ends_valid(std::size_t pointCount, std::span<const std::int32_t> contourEnds);
+bool contour_ends_valid(std::size_t point_count, std::span<const std::int32_t> contour_ends);

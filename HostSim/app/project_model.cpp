@@ -84,7 +84,7 @@ bool ProjectModel::load(const nlohmann::json& project, std::string& error)
     return true;
 }
 
-void ProjectModel::write(nlohmann::json& project, int hostVersion) const
+void ProjectModel::write(nlohmann::json& project, int host_version) const
 {
     libraries_.write(project);
     project["attributes"] = attributes_.to_json();
@@ -99,7 +99,7 @@ void ProjectModel::write(nlohmann::json& project, int hostVersion) const
                            {"current", k == current_storey_}});
     }
     project["storeys"] = std::move(storeys);
-    if (hostVersion == 24)
+    if (host_version == 24)
         project["project_location"] = project_location_;
     else
         project["geolocation"] = geolocation_;

@@ -36,7 +36,7 @@ public:
     bool load(const nlohmann::json& project, std::string& error);
     // Writes the project keys; the location under the key of the host version
     // ("geolocation" for 25 and 26, "project_location" for 24).
-    void write(nlohmann::json& project, int hostVersion) const;
+    void write(nlohmann::json& project, int host_version) const;
 
     const nlohmann::json& elements() const noexcept { return elements_; }
     void add_element(nlohmann::json element) { elements_.push_back(std::move(element)); }

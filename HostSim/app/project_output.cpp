@@ -70,10 +70,10 @@ nlohmann::json project_json(const HostSession& session, const memory_after_run& 
     const auto live = [](const live_memory& memory) {
         return nlohmann::json{{"live_blocks", memory.blocks}, {"live_bytes", memory.bytes}, {"live_handles", memory.handles}};
     };
-    nlohmann::json memoryJson = live(memory.left_by_run);
-    memoryJson["after_unload"] = live(memory.after_unload);
-    memoryJson["after_unload"]["plugin_unloaded"] = memory.plugin_unloaded;
-    project["memory"] = std::move(memoryJson);
+    nlohmann::json memory_json = live(memory.left_by_run);
+    memory_json["after_unload"] = live(memory.after_unload);
+    memory_json["after_unload"]["plugin_unloaded"] = memory.plugin_unloaded;
+    project["memory"] = std::move(memory_json);
     return project;
 }
 

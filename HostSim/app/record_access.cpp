@@ -52,14 +52,14 @@ std::optional<std::string> location_path(const QF::Location* location)
     return std::string(utf8.data(), utf8.size());
 }
 
-handle_state handle_bytes(QWHandle handle, std::size_t entrySize, std::size_t& count)
+handle_state handle_bytes(QWHandle handle, std::size_t entry_size, std::size_t& count)
 {
     count = 0;
     if (handle == nullptr) return handle_state::absent;
     if (!sim::memory::handle_is_live(handle)) return handle_state::bad;
     const std::int64_t size = QWGetHandleSize(handle);
-    if (size < 0 || static_cast<std::uint64_t>(size) % entrySize != 0) return handle_state::bad;
-    count = static_cast<std::size_t>(size) / entrySize;
+    if (size < 0 || static_cast<std::uint64_t>(size) % entry_size != 0) return handle_state::bad;
+    count = static_cast<std::size_t>(size) / entry_size;
     return handle_state::ok;
 }
 

@@ -35,7 +35,7 @@ struct handle_view {
 
 // The entries of a handle: absent for null, bad for a handle that is not live
 // or whose size is not a whole number of entries.
-handle_state handle_bytes(QWHandle handle, std::size_t entrySize, std::size_t& count);
+handle_state handle_bytes(QWHandle handle, std::size_t entry_size, std::size_t& count);
 
 template <class T>
 handle_view<T> view_handle(QWHandle handle)

@@ -95,7 +95,7 @@ int run_host(const sim_options& options)
 
     const std::string language =
         !options.language.empty() ? options.language : !settings.language.empty() ? settings.language : version->language;
-    const std::filesystem::path pluginDir = options.plugin_dir.empty()
+    const std::filesystem::path plugin_dir = options.plugin_dir.empty()
                                                 ? std::filesystem::path(QUORVIK_DIST_DIR) / version->build
                                                 : std::filesystem::absolute(options.plugin_dir);
 
@@ -121,22 +121,22 @@ int run_host(const sim_options& options)
 
 
     PluginModule module;
-    if (!module.open(pluginDir, options.host, error)) return refuse(error);
+    if (!module.open(plugin_dir, options.host, error)) return refuse(error);
 
     HostSession session(options.host, language, std::move(faults), std::move(model));
     plugin_run_outcome outcome;
     memory_after_run memory;
-    const live_memory atLoad = live_now();
+    const live_memory at_load = live_now();
     {
         const ActiveSessionScope active(session);
-        const std::size_t failMemory = options.fail_memory != 0 ? options.fail_memory : settings.fail_memory;
-        if (failMemory != 0) sim::memory::fail_nth_request(failMemory);
+        const std::size_t fail_memory = options.fail_memory != 0 ? options.fail_memory : settings.fail_memory;
+        if (fail_memory != 0) sim::memory::fail_nth_request(fail_memory);
         outcome = version->run(session, module, picks);
         sim::memory::fail_nth_request(0);
     }
-    const live_memory afterRun = live_now();
-    memory.left_by_run = {afterRun.blocks - atLoad.blocks, afterRun.bytes - atLoad.bytes,
-                          afterRun.handles - atLoad.handles};
+    const live_memory after_run = live_now();
+    memory.left_by_run = {after_run.blocks - at_load.blocks, after_run.bytes - at_load.bytes,
+                          after_run.handles - at_load.handles};
     memory.plugin_unloaded = module.close();
     memory.after_unload = live_now();
 

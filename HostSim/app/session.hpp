@@ -39,7 +39,7 @@ struct entry_answer {
 
 class HostSession {
 public:
-    HostSession(int hostVersion, std::string language, FaultPlan faults, ProjectModel model);
+    HostSession(int host_version, std::string language, FaultPlan faults, ProjectModel model);
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
@@ -70,7 +70,7 @@ public:
     // The handler that a pick of this id reaches: its own, else the one of the
     // first registered menu (the host passes the id on either way); null when
     // there is none.
-    MenuCommandHandler_fn handler_for(std::uint16_t menuId) const;
+    MenuCommandHandler_fn handler_for(std::uint16_t menu_id) const;
 
 private:
     int host_version_;

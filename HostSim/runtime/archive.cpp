@@ -22,8 +22,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <locale.h>
 #include <unistd.h>
+#endif
 
 namespace stdfs = std::filesystem;
 
@@ -37,6 +42,32 @@ constexpr std::uint64_t free_space_margin = std::uint64_t{64} << 20;
 struct ReaderClose {
     void operator()(archive* a) const noexcept { archive_read_free(a); }
 };
+
+#ifdef _WIN32
+
+// On Windows the archive library keeps entry names wide and answers UTF-8
+// without the locale.
+class Utf8Names {};
+
+// A new file for writing, never one that exists; binary, so no byte changes.
+int create_new_file(const stdfs::path& path)
+{
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int open_archive(archive* reader, const stdfs::path& file)
+{
+    return archive_read_open_filename_w(reader, file.c_str(), 64 * 1024);
+}
+
+#else
+
+int create_new_file(const stdfs::path& path) { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644); }
+
+int open_archive(archive* reader, const stdfs::path& file)
+{
+    return archive_read_open_filename(reader, file.c_str(), 64 * 1024);
+}
 
 // Entry names come as UTF-8 whatever the process locale is: the archive
 // library converts names through the current locale of the thread.
@@ -60,6 +91,8 @@ private:
     locale_t utf8_ = static_cast<locale_t>(nullptr);
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
+
+#endif
 
 class Descriptor {
 public:
@@ -101,11 +134,6 @@ bool relative_components(std::string_view path, std::vector<std::string_view>& p
         start = end + 1;
     }
     return true;
-}
-
-stdfs::path utf8_path(std::string_view text)
-{
-    return stdfs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 // The bytes one archive may write into `top`.
@@ -198,7 +226,7 @@ host_error Extraction::entry(archive_entry* entry)
     if (type != AE_IFREG) return refused(name, "it is neither a file nor a folder");
     if (const host_error failed = folders(parts, parts.size() - 1); failed != NoError) return failed;
     stdfs::path destination = top_;
-    for (const std::string_view part : parts) destination /= utf8_path(part);
+    for (const std::string_view part : parts) destination /= sim::utf::native_path(part);
     return file(entry, destination);
 }
 
@@ -208,7 +236,7 @@ host_error Extraction::folders(const std::vector<std::string_view>& parts, std::
 {
     stdfs::path folder = top_;
     for (std::size_t i = 0; i < count; ++i) {
-        folder /= utf8_path(parts[i]);
+        folder /= sim::utf::native_path(parts[i]);
         std::error_code error;
         const stdfs::file_status status = stdfs::symlink_status(folder, error);
         if (stdfs::is_directory(status)) continue;
@@ -236,7 +264,7 @@ host_error Extraction::file(archive_entry* entry, const stdfs::path& destination
     int fd = -1;
     while (fd < 0) {
         temporary = destination.parent_path() / (".unpacking-" + std::to_string(++temporaries_));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        fd = create_new_file(temporary);
         if (fd < 0 && errno != EEXIST) return QF_CreationError;
     }
     made_.push_back(temporary);
@@ -287,18 +315,18 @@ void Extraction::remove_made() noexcept
 
 } // namespace
 
-host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Location& targetFolder)
+host_error QAExtractArchive(const QF::Location& archive_location, const QF::Location& target_folder)
 {
     try {
         QZ::UniString text;
-        if (archiveLocation.ToPath(&text) != NoError) return QF_BadLocation;
-        const stdfs::path source = utf8_path(sim::utf::to_utf8(text.View()));
-        if (targetFolder.ToPath(&text) != NoError) return QF_BadLocation;
+        if (archive_location.ToPath(&text) != NoError) return QF_BadLocation;
+        const stdfs::path source = sim::utf::native_path(sim::utf::to_utf8(text.View()));
+        if (target_folder.ToPath(&text) != NoError) return QF_BadLocation;
         std::error_code error;
         if (!stdfs::exists(source, error)) return QF_FileNotFound;
         // Links above the folder are the user's own; the folder itself must be
         // a real one.
-        stdfs::path target = utf8_path(sim::utf::to_utf8(text.View()));
+        stdfs::path target = sim::utf::native_path(sim::utf::to_utf8(text.View()));
         if (!target.has_filename()) target = target.parent_path();    // a trailing separator would follow a link
         if (!stdfs::is_directory(stdfs::symlink_status(target, error))) return QF_FolderNotFound;
         const stdfs::path top = stdfs::canonical(target.parent_path(), error) / target.filename();
@@ -310,7 +338,7 @@ host_error QAExtractArchive(const QF::Location& archiveLocation, const QF::Locat
         // The central directory is the archive's own list of what it holds:
         // an archive without it (cut short) is not read at all.
         archive_read_support_format_zip_seekable(reader.get());
-        if (archive_read_open_filename(reader.get(), source.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        if (open_archive(reader.get(), source) != ARCHIVE_OK) {
             return QF_ArchiveUnreadable;
         }
         Extraction extraction(reader.get(), top, ceiling_for(source, top));

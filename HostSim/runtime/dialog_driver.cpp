@@ -183,11 +183,11 @@ struct Run {
     std::int16_t closed_by = 0;
 };
 
-std::int16_t send(Run& run, std::int16_t message, std::int16_t item, std::intptr_t msgData, const std::string& extra)
+std::int16_t send(Run& run, std::int16_t message, std::int16_t item, std::intptr_t msg_data, const std::string& extra)
 {
     const std::int16_t answer =
         run.callback == nullptr ? std::int16_t(message == QK_Click ? 1 : 0)
-                                : run.callback(message, run.dialog.id, item, run.user_data, msgData);
+                                : run.callback(message, run.dialog.id, item, run.user_data, msg_data);
     state().log.push_back(std::to_string(run.dialog.id) + " msg " + std::to_string(message) + " item " +
                           std::to_string(item) + extra + " -> " + std::to_string(answer));
     return answer;
@@ -467,20 +467,20 @@ std::optional<std::string> file_answer()
 
 } // namespace
 
-std::int16_t QKModalDialog(QH::Module module, std::int16_t dialogId, QH::Module /*helpModule*/, QKCallback callback,
-                           std::intptr_t userData)
+std::int16_t QKModalDialog(QH::Module module, std::int16_t dialog_id, QH::Module /*help_module*/, QKCallback callback,
+                           std::intptr_t user_data)
 {
     auto made = std::make_unique<Dialog>();
-    made->id = dialogId;
-    const std::span<const unsigned char> resource = QH::GetResource(module, QH::Dialog, dialogId);
+    made->id = dialog_id;
+    const std::span<const unsigned char> resource = QH::GetResource(module, QH::Dialog, dialog_id);
     std::string error = "the module has no such dialog";
     if (resource.empty() || !sim::dialog_model::parse_dialog(resource, *made, error)) {
-        QJPrintf("QKModalDialog: dialog %d cannot be shown: %s", static_cast<int>(dialogId), error.c_str());
+        QJPrintf("QKModalDialog: dialog %d cannot be shown: %s", static_cast<int>(dialog_id), error.c_str());
         return 0;
     }
     OpenDialog open(std::move(made));
-    state().shown.push_back(dialogId);
-    Run run{open.dialog, callback, userData};
+    state().shown.push_back(dialog_id);
+    Run run{open.dialog, callback, user_data};
     send(run, QK_Init, 0, 0, "");
     return state().interactive ? run_interactive(run) : run_scripted(run);
 }
@@ -489,7 +489,7 @@ namespace QK {
 
 FileDialog::FileDialog(std::int32_t type) : type_(type) {}
 
-void FileDialog::AddFilter(QM::FileTypeId type, std::int32_t /*extensionOption*/) { filters_.Push(type); }
+void FileDialog::AddFilter(QM::FileTypeId type, std::int32_t /*extension_option*/) { filters_.Push(type); }
 
 void FileDialog::SetTitle(const QZ::UniString& title) { title_ = title; }
 

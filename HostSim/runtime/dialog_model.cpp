@@ -126,18 +126,18 @@ std::vector<std::unique_ptr<Dialog>>& open_dialogs() noexcept
     return open;
 }
 
-Item* find_item(std::int16_t dialogId, std::int16_t item) noexcept
+Item* find_item(std::int16_t dialog_id, std::int16_t item) noexcept
 {
     auto& open = open_dialogs();
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if ((*it)->id == dialogId) return (*it)->find(item);
+        if ((*it)->id == dialog_id) return (*it)->find(item);
     }
     return nullptr;
 }
 
-Item* find_list(std::int16_t dialogId, std::int16_t item) noexcept
+Item* find_list(std::int16_t dialog_id, std::int16_t item) noexcept
 {
-    Item* found = find_item(dialogId, item);
+    Item* found = find_item(dialog_id, item);
     return found != nullptr && found->kind == Kind::list ? found : nullptr;
 }
 
@@ -150,9 +150,9 @@ using sim::dialog_model::find_list;
 
 // The cell at (row, field) of a list, both from 1, or nullptr. A field beyond
 // the list's tab fields is refused; a list without tab fields has one.
-sim::dialog_model::Cell* find_cell(std::int16_t dialogId, std::int16_t item, std::int16_t row, std::int16_t field)
+sim::dialog_model::Cell* find_cell(std::int16_t dialog_id, std::int16_t item, std::int16_t row, std::int16_t field)
 {
-    sim::dialog_model::Item* list = find_list(dialogId, item);
+    sim::dialog_model::Item* list = find_list(dialog_id, item);
     if (list == nullptr || row < 1 || static_cast<std::size_t>(row) > list->rows.size()) return nullptr;
     const std::size_t fields = std::max<std::size_t>(list->fields.size(), 1);
     if (field < 1 || static_cast<std::size_t>(field) > fields) return nullptr;
@@ -163,79 +163,79 @@ sim::dialog_model::Cell* find_cell(std::int16_t dialogId, std::int16_t item, std
 
 } // namespace
 
-void QKSetItemText(std::int16_t dialogId, std::int16_t item, const QZ::UniString& text)
+void QKSetItemText(std::int16_t dialog_id, std::int16_t item, const QZ::UniString& text)
 {
-    if (auto* found = find_item(dialogId, item)) found->text.assign(text.View());
+    if (auto* found = find_item(dialog_id, item)) found->text.assign(text.View());
 }
 
-QZ::UniString QKGetItemText(std::int16_t dialogId, std::int16_t item)
+QZ::UniString QKGetItemText(std::int16_t dialog_id, std::int16_t item)
 {
-    const auto* found = find_item(dialogId, item);
+    const auto* found = find_item(dialog_id, item);
     return found == nullptr ? QZ::UniString() : QZ::UniString(std::u16string_view(found->text));
 }
 
-void QKSetItemValLong(std::int16_t dialogId, std::int16_t item, std::int32_t value)
+void QKSetItemValLong(std::int16_t dialog_id, std::int16_t item, std::int32_t value)
 {
-    if (auto* found = find_item(dialogId, item)) found->value = value;
+    if (auto* found = find_item(dialog_id, item)) found->value = value;
 }
 
-std::int32_t QKGetItemValLong(std::int16_t dialogId, std::int16_t item)
+std::int32_t QKGetItemValLong(std::int16_t dialog_id, std::int16_t item)
 {
-    const auto* found = find_item(dialogId, item);
+    const auto* found = find_item(dialog_id, item);
     return found == nullptr ? 0 : found->value;
 }
 
-void QKEnableItem(std::int16_t dialogId, std::int16_t item)
+void QKEnableItem(std::int16_t dialog_id, std::int16_t item)
 {
-    if (auto* found = find_item(dialogId, item)) found->enabled = true;
+    if (auto* found = find_item(dialog_id, item)) found->enabled = true;
 }
 
-void QKDisableItem(std::int16_t dialogId, std::int16_t item)
+void QKDisableItem(std::int16_t dialog_id, std::int16_t item)
 {
-    if (auto* found = find_item(dialogId, item)) found->enabled = false;
+    if (auto* found = find_item(dialog_id, item)) found->enabled = false;
 }
 
-void QKHideItem(std::int16_t dialogId, std::int16_t item)
+void QKHideItem(std::int16_t dialog_id, std::int16_t item)
 {
-    if (auto* found = find_item(dialogId, item)) found->visible = false;
+    if (auto* found = find_item(dialog_id, item)) found->visible = false;
 }
 
-void QKShowItem(std::int16_t dialogId, std::int16_t item)
+void QKShowItem(std::int16_t dialog_id, std::int16_t item)
 {
-    if (auto* found = find_item(dialogId, item)) found->visible = true;
+    if (auto* found = find_item(dialog_id, item)) found->visible = true;
 }
 
-bool QKIsItemEnabled(std::int16_t dialogId, std::int16_t item)
+bool QKIsItemEnabled(std::int16_t dialog_id, std::int16_t item)
 {
-    const auto* found = find_item(dialogId, item);
+    const auto* found = find_item(dialog_id, item);
     return found != nullptr && found->enabled;
 }
 
-void QKSetItemImage(std::int16_t dialogId, std::int16_t item, const QK::Image& image)
+void QKSetItemImage(std::int16_t dialog_id, std::int16_t item, const QK::Image& image)
 {
-    if (auto* found = find_item(dialogId, item)) found->image = image.GetId();
+    if (auto* found = find_item(dialog_id, item)) found->image = image.GetId();
 }
 
-void QKListSetTabFieldCount(std::int16_t dialogId, std::int16_t item, std::int16_t count)
+void QKListSetTabFieldCount(std::int16_t dialog_id, std::int16_t item, std::int16_t count)
 {
-    if (auto* list = find_list(dialogId, item); list != nullptr && count >= 0) {
+    if (auto* list = find_list(dialog_id, item); list != nullptr && count >= 0) {
         list->fields.resize(static_cast<std::size_t>(count));
     }
 }
 
-void QKListSetTabFieldData(std::int16_t dialogId, std::int16_t item, std::int16_t field, std::int16_t begin,
-                           std::int16_t end, std::int16_t firstCode, std::int16_t secondCode, bool firstSwitch,
-                           bool secondSwitch)
+void QKListSetTabFieldData(std::int16_t dialog_id, std::int16_t item, std::int16_t field, std::int16_t begin,
+                           std::int16_t end, std::int16_t first_code, std::int16_t second_code, bool first_switch,
+                           bool second_switch)
 {
-    auto* list = find_list(dialogId, item);
+    auto* list = find_list(dialog_id, item);
     if (list == nullptr || field < 1 || static_cast<std::size_t>(field) > list->fields.size()) return;
     list->fields[static_cast<std::size_t>(field) - 1] =
-        sim::dialog_model::TabField{begin, end, firstCode, secondCode, firstSwitch, secondSwitch};
+        sim::dialog_model::TabField{begin, end, first_code, second_code, first_switch, second_switch};
 }
 
-void QKListInsertItem(std::int16_t dialogId, std::int16_t item, std::int16_t position)
+void QKListInsertItem(std::int16_t dialog_id, std::int16_t item, std::int16_t position)
 {
-    auto* list = find_list(dialogId, item);
+    auto* list = find_list(dialog_id, item);
     if (list == nullptr) return;
     // Position p (from 1) makes the new row row p; -1 or beyond the end appends.
     const bool append = position < 1 || static_cast<std::size_t>(position) > list->rows.size();
@@ -243,43 +243,43 @@ void QKListInsertItem(std::int16_t dialogId, std::int16_t item, std::int16_t pos
     list->rows.insert(at, sim::dialog_model::Row{});
 }
 
-std::int16_t QKListGetItemCount(std::int16_t dialogId, std::int16_t item)
+std::int16_t QKListGetItemCount(std::int16_t dialog_id, std::int16_t item)
 {
-    const auto* list = find_list(dialogId, item);
+    const auto* list = find_list(dialog_id, item);
     return list == nullptr ? 0 : static_cast<std::int16_t>(list->rows.size());
 }
 
-void QKListSetTabItemText(std::int16_t dialogId, std::int16_t item, std::int16_t row, std::int16_t field,
+void QKListSetTabItemText(std::int16_t dialog_id, std::int16_t item, std::int16_t row, std::int16_t field,
                           const QZ::UniString& text)
 {
-    if (auto* cell = find_cell(dialogId, item, row, field)) cell->text.assign(text.View());
+    if (auto* cell = find_cell(dialog_id, item, row, field)) cell->text.assign(text.View());
 }
 
-void QKListSetTabItemIcon(std::int16_t dialogId, std::int16_t item, std::int16_t row, std::int16_t field,
+void QKListSetTabItemIcon(std::int16_t dialog_id, std::int16_t item, std::int16_t row, std::int16_t field,
                           const QK::Icon& icon)
 {
-    if (auto* cell = find_cell(dialogId, item, row, field)) cell->icon = icon.GetId();
+    if (auto* cell = find_cell(dialog_id, item, row, field)) cell->icon = icon.GetId();
 }
 
 // The lists are single-selection: selecting a row deselects the others.
-void QKListSelectItem(std::int16_t dialogId, std::int16_t item, std::int16_t row)
+void QKListSelectItem(std::int16_t dialog_id, std::int16_t item, std::int16_t row)
 {
-    auto* list = find_list(dialogId, item);
+    auto* list = find_list(dialog_id, item);
     if (list == nullptr || row < 1 || static_cast<std::size_t>(row) > list->rows.size()) return;
     for (auto& each : list->rows) each.selected = false;
     list->rows[static_cast<std::size_t>(row) - 1].selected = true;
 }
 
-void QKListDeselectItem(std::int16_t dialogId, std::int16_t item, std::int16_t row)
+void QKListDeselectItem(std::int16_t dialog_id, std::int16_t item, std::int16_t row)
 {
-    auto* list = find_list(dialogId, item);
+    auto* list = find_list(dialog_id, item);
     if (list == nullptr || row < 1 || static_cast<std::size_t>(row) > list->rows.size()) return;
     list->rows[static_cast<std::size_t>(row) - 1].selected = false;
 }
 
-std::int16_t QKListGetSelected(std::int16_t dialogId, std::int16_t item)
+std::int16_t QKListGetSelected(std::int16_t dialog_id, std::int16_t item)
 {
-    const auto* list = find_list(dialogId, item);
+    const auto* list = find_list(dialog_id, item);
     if (list == nullptr) return 0;
     for (std::size_t i = 0; i < list->rows.size(); ++i) {
         if (list->rows[i].selected) return static_cast<std::int16_t>(i + 1);

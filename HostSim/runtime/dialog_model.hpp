@@ -60,8 +60,8 @@ bool parse_dialog(std::span<const unsigned char> bytes, Dialog& dialog, std::str
 // The dialogs open now, innermost last. Item calls go to the innermost open
 // dialog of the id they name.
 std::vector<std::unique_ptr<Dialog>>& open_dialogs() noexcept;
-Item* find_item(std::int16_t dialogId, std::int16_t item) noexcept;
+Item* find_item(std::int16_t dialog_id, std::int16_t item) noexcept;
 // The list item, or nullptr when the dialog has no such list.
-Item* find_list(std::int16_t dialogId, std::int16_t item) noexcept;
+Item* find_list(std::int16_t dialog_id, std::int16_t item) noexcept;
 
 } // namespace sim::dialog_model

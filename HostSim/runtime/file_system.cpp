@@ -14,8 +14,12 @@
 #include <set>
 #include <system_error>
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
+
 
 namespace stdfs = std::filesystem;
 
@@ -32,10 +36,10 @@ struct Fault {
         ++calls;
         return code != NoError && calls >= from ? code : NoError;
     }
-    void set(host_error c, std::size_t fromCall) noexcept
+    void set(host_error c, std::size_t from_call) noexcept
     {
         code = c;
-        from = calls + std::max<std::size_t>(fromCall, 1);
+        from = calls + std::max<std::size_t>(from_call, 1);
     }
 };
 
@@ -62,6 +66,17 @@ std::string path_of(const QF::Location& location)
     QZ::UniString path;
     location.ToPath(&path);
     return sim::utf::to_utf8(path.View());
+}
+
+// What the system knows of a path: absent, a folder, or a file (any other entry).
+enum class entry_kind { none, folder, file };
+
+entry_kind kind_of(const std::string& path) noexcept
+{
+    std::error_code error;
+    const stdfs::file_status status = stdfs::status(sim::utf::native_path(path), error);
+    if (error || !stdfs::exists(status)) return entry_kind::none;
+    return stdfs::is_directory(status) ? entry_kind::folder : entry_kind::file;
 }
 
 host_error error_from_errno(int error, host_error missing) noexcept
@@ -104,7 +119,7 @@ bool consume_failing_delete(const std::string& name)
 
 namespace QF {
 
-host_error Init(bool /*useDefaults*/, const QZ::UniString& /*logName*/, std::int32_t /*logLevel*/)
+host_error Init(bool /*use_defaults*/, const QZ::UniString& /*log_name*/, std::int32_t /*log_level*/)
 {
     if (const host_error injected = state().init_fault.next(); injected != NoError) return injected;
     ++state().depth;
@@ -184,15 +199,14 @@ void Location::Clear() noexcept
 
 // ---- File ----
 
-File::File(const Location& location, std::int32_t onNotFound) : location_(location), onNotFound_(onNotFound)
+File::File(const Location& location, std::int32_t on_not_found) : location_(location), on_not_found_(on_not_found)
 {
     if (location_.IsEmpty()) {
         status_ = QF_BadLocation;
         return;
     }
     // A file that must exist and does not: the object reports it from the start.
-    struct stat info {};
-    if (onNotFound_ == Fail && stat(path_of(location_).c_str(), &info) != 0) status_ = error_from_errno(errno, QF_FileNotFound);
+    if (on_not_found_ == Fail && kind_of(path_of(location_)) == entry_kind::none) status_ = QF_FileNotFound;
 }
 
 File::~File() { Close(); }
@@ -202,41 +216,38 @@ host_error File::GetDataLength(std::uint64_t* length) const
     if (length == nullptr) return QF_BadLocation;
     *length = 0;
     if (status_ != NoError) return status_;
-    if (handle_ != nullptr) {
-        auto* stream = static_cast<std::FILE*>(handle_);
-        std::fflush(stream);
-        struct stat info {};
-        if (fstat(fileno(stream), &info) != 0) return error_from_errno(errno, QF_FileNotFound);
-        *length = static_cast<std::uint64_t>(info.st_size);
-        return NoError;
-    }
-    struct stat info {};
-    if (stat(path_of(location_).c_str(), &info) != 0) return error_from_errno(errno, QF_FileNotFound);
-    if (!S_ISREG(info.st_mode)) return QF_NotAFile;
-    *length = static_cast<std::uint64_t>(info.st_size);
+    if (handle_ != nullptr) std::fflush(static_cast<std::FILE*>(handle_));
+    const stdfs::path path = sim::utf::native_path(path_of(location_));
+    std::error_code error;
+    const stdfs::file_status status = stdfs::status(path, error);
+    if (error || !stdfs::exists(status)) return QF_FileNotFound;
+    if (!stdfs::is_regular_file(status)) return QF_NotAFile;
+    const std::uintmax_t size = stdfs::file_size(path, error);
+    if (error) return QF_FileNotFound;
+    *length = static_cast<std::uint64_t>(size);
     return NoError;
 }
 
-host_error File::Open(std::int32_t openMode, std::int32_t /*accessDeniedTreatment*/)
+host_error File::Open(std::int32_t open_mode, std::int32_t /*access_denied_treatment*/)
 {
     if (status_ != NoError) return status_;
     if (const host_error injected = state().open_fault.next(); injected != NoError) return injected;
     Close();
     const std::string path = path_of(location_);
-    struct stat info {};
-    const bool exists = stat(path.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) return QF_NotAFile;
-    if (!exists && onNotFound_ != Create) return QF_FileNotFound;
+    const entry_kind kind = kind_of(path);
+    const bool exists = kind != entry_kind::none;
+    if (kind == entry_kind::folder) return QF_NotAFile;
+    if (!exists && on_not_found_ != Create) return QF_FileNotFound;
     std::FILE* stream = nullptr;
-    if (openMode == WriteMode) {
-        stream = std::fopen(path.c_str(), "wb");
+    if (open_mode == WriteMode) {
+        stream = sim::utf::open_file(path, "wb");
     } else {
         if (!exists) {
-            std::FILE* made = std::fopen(path.c_str(), "wb");
+            std::FILE* made = sim::utf::open_file(path, "wb");
             if (made == nullptr) return error_from_errno(errno, QF_CreationError);
             std::fclose(made);
         }
-        stream = std::fopen(path.c_str(), "rb");
+        stream = sim::utf::open_file(path, "rb");
     }
     if (stream == nullptr) return error_from_errno(errno, QF_FileNotFound);
     handle_ = stream;
@@ -281,25 +292,22 @@ host_error File::Close()
 
 Folder::Folder(const Location& location) : location_(location)
 {
-    struct stat info {};
     if (location_.IsEmpty()) {
         status_ = QF_BadLocation;
-    } else if (stat(path_of(location_).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    } else if (kind_of(path_of(location_)) != entry_kind::folder) {
         status_ = QF_FolderNotFound;
     }
 }
 
-host_error Folder::CreateFolder(const Name& name, std::int32_t /*accessDeniedTreatment*/)
+host_error Folder::CreateFolder(const Name& name, std::int32_t /*access_denied_treatment*/)
 {
     if (status_ != NoError) return status_;
     Location made = location_;
     if (const host_error appended = made.AppendToLocal(name); appended != NoError) return appended;
     const std::string path = path_of(made);
-    if (mkdir(path.c_str(), 0777) == 0) return NoError;
-    const int error = errno;
-    struct stat info {};
-    if (error == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return NoError;
-    return error_from_errno(error, QF_FolderNotFound);
+    std::error_code error;
+    if (stdfs::create_directory(sim::utf::native_path(path), error) || kind_of(path) == entry_kind::folder) return NoError;
+    return error_from_errno(error.default_error_condition().value(), QF_FolderNotFound);
 }
 
 host_error Folder::Delete(const Name& name)
@@ -308,7 +316,7 @@ host_error Folder::Delete(const Name& name)
     Location entry = location_;
     if (const host_error appended = entry.AppendToLocal(name); appended != NoError) return appended;
     if (consume_failing_delete(sim::utf::to_utf8(name.ToString().View()))) return QF_FolderDeleteFailed;
-    const stdfs::path path(path_of(entry));
+    const stdfs::path path = sim::utf::native_path(path_of(entry));
     std::error_code error;
     if (!stdfs::exists(stdfs::symlink_status(path, error))) return QF_FileNotFound;
     // remove_all does not follow links: a link inside is removed, not its target.
@@ -316,13 +324,21 @@ host_error Folder::Delete(const Name& name)
     return error ? QF_FolderDeleteFailed : NoError;
 }
 
-bool Folder::IsWritable() const { return status_ == NoError && access(path_of(location_).c_str(), W_OK) == 0; }
+bool Folder::IsWritable() const
+{
+    if (status_ != NoError) return false;
+#ifdef _WIN32
+    return _waccess(sim::utf::native_path(path_of(location_)).c_str(), 2) == 0;
+#else
+    return access(path_of(location_).c_str(), W_OK) == 0;
+#endif
+}
 
 // ---- TreeEnumerator ----
 
-bool TreeEnumerator::EntryFound(const Name& name, bool isFolder)
+bool TreeEnumerator::EntryFound(const Name& name, bool is_folder)
 {
-    return isFolder ? folder_entry_found(name) : file_entry_found(name);
+    return is_folder ? folder_entry_found(name) : file_entry_found(name);
 }
 
 bool TreeEnumerator::file_entry_found(const Name&) { return false; }
@@ -340,13 +356,13 @@ host_error TreeEnumerator::Do()
     std::vector<Entry> entries;
     try {
         std::error_code error;
-        stdfs::directory_iterator it(stdfs::path(path_of(folder_)), error);
+        stdfs::directory_iterator it(sim::utf::native_path(path_of(folder_)), error);
         if (error) return QF_FolderNotFound;
         for (; it != stdfs::directory_iterator(); it.increment(error)) {
             if (error) return QF_TreeEnumeratorErrors;
-            std::error_code typeError;
-            const stdfs::file_status status = it->symlink_status(typeError);
-            entries.push_back(Entry{it->path().filename().string(), status.type()});
+            std::error_code type_error;
+            const stdfs::file_status status = it->symlink_status(type_error);
+            entries.push_back(Entry{sim::utf::utf8_of(it->path().filename()), status.type()});
         }
         if (error) return QF_TreeEnumeratorErrors;
     } catch (...) {
@@ -383,23 +399,23 @@ host_error FileSystem::CreateFolder(const Location& location) const
 {
     if (location.IsEmpty()) return QF_BadLocation;
     std::error_code error;
-    const stdfs::path path(path_of(location));
+    const stdfs::path path = sim::utf::native_path(path_of(location));
     stdfs::create_directories(path, error);
     if (!error) return NoError;
     if (stdfs::is_directory(path, error)) return NoError;
     return error_from_errno(EACCES, QF_FolderNotFound);
 }
 
-host_error FileSystem::CreateFolder(const Location& location, std::int32_t /*accessDeniedTreatment*/) const
+host_error FileSystem::CreateFolder(const Location& location, std::int32_t /*access_denied_treatment*/) const
 {
     return CreateFolder(location);
 }
 
-host_error FileSystem::Move(const Location& from, const Location& to, std::int32_t /*dataSafety*/) const
+host_error FileSystem::Move(const Location& from, const Location& to, std::int32_t /*data_safety*/) const
 {
     if (from.IsEmpty() || to.IsEmpty()) return QF_BadLocation;
-    const stdfs::path source(path_of(from));
-    const stdfs::path target(path_of(to));
+    const stdfs::path source = sim::utf::native_path(path_of(from));
+    const stdfs::path target = sim::utf::native_path(path_of(to));
     std::error_code error;
     if (!stdfs::exists(stdfs::symlink_status(source, error))) return QF_FileNotFound;
     stdfs::rename(source, target, error);
@@ -414,10 +430,10 @@ host_error FileSystem::Move(const Location& from, const Location& to, std::int32
 host_error FileSystem::Copy(const Location& from, const Location& to) const
 {
     if (from.IsEmpty() || to.IsEmpty()) return QF_BadLocation;
-    const stdfs::path source(path_of(from));
+    const stdfs::path source = sim::utf::native_path(path_of(from));
     std::error_code error;
     if (!stdfs::exists(source, error)) return QF_FileNotFound;
-    stdfs::copy(source, stdfs::path(path_of(to)),
+    stdfs::copy(source, sim::utf::native_path(path_of(to)),
                 stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, error);
     return error ? QF_CreationError : NoError;
 }
@@ -449,11 +465,11 @@ void reset() noexcept
 
 namespace sim::faults {
 
-void fail_fs_init(std::int32_t code, std::size_t fromCall) noexcept { state().init_fault.set(code, fromCall); }
-void fail_fs_end(std::int32_t code, std::size_t fromCall) noexcept { state().end_fault.set(code, fromCall); }
-void fail_file_open(std::int32_t code, std::size_t fromCall) noexcept { state().open_fault.set(code, fromCall); }
-void fail_file_read(std::int32_t code, std::size_t fromCall) noexcept { state().read_fault.set(code, fromCall); }
-void fail_file_write(std::int32_t code, std::size_t fromCall) noexcept { state().write_fault.set(code, fromCall); }
+void fail_fs_init(std::int32_t code, std::size_t from_call) noexcept { state().init_fault.set(code, from_call); }
+void fail_fs_end(std::int32_t code, std::size_t from_call) noexcept { state().end_fault.set(code, from_call); }
+void fail_file_open(std::int32_t code, std::size_t from_call) noexcept { state().open_fault.set(code, from_call); }
+void fail_file_read(std::int32_t code, std::size_t from_call) noexcept { state().read_fault.set(code, from_call); }
+void fail_file_write(std::int32_t code, std::size_t from_call) noexcept { state().write_fault.set(code, from_call); }
 
 void reset() noexcept
 {

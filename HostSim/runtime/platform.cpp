@@ -2,11 +2,18 @@
 // state, and the system opener recorded (and run only when asked).
 #include "sim/control.hpp"
 
+#include "utf.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
+#endif
 
 namespace sim::platform {
 namespace {
@@ -27,6 +34,42 @@ PlatformState& state() noexcept
     return s;
 }
 
+#ifdef _WIN32
+
+// Hands the target to the shell's opener (no command interpreter); its
+// outcome is not reported.
+void run_opener(const std::string& target) noexcept
+{
+    try {
+        ShellExecuteW(nullptr, L"open", utf::native_path(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } catch (...) {
+    }
+}
+
+// The loaded file that holds the address, its path read with a buffer that
+// grows until the whole path fits.
+void find_module(const void* address, Module& module)
+{
+    HMODULE handle = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(address), &handle) == 0)
+        return;
+    module.handle = handle;
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(handle, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return;
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    module.file = utf::utf8_of(std::filesystem::path(path));
+}
+
+#else
+
 // Starts xdg-open on the target directly (no shell, so the target is never
 // interpreted) and waits for it; its outcome is not reported.
 void run_opener(const std::string& target) noexcept
@@ -40,6 +83,21 @@ void run_opener(const std::string& target) noexcept
         waitpid(pid, &status, 0);
     }
 }
+
+void find_module(const void* address, Module& module)
+{
+    Dl_info info{};
+    if (dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+        module.file = info.dli_fname;
+        // Opening an already loaded library again only yields its handle.
+        module.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+        // Linked into a program rather than loaded (the unit tests): the program's own handle.
+        if (module.handle == nullptr) module.handle = dlopen(nullptr, RTLD_NOW);
+        if (module.handle != nullptr) dlclose(module.handle);
+    }
+}
+
+#endif
 
 } // namespace
 
@@ -78,15 +136,7 @@ const Module& module_of(const void* address)
 {
     Module& module = state().module;
     module = Module{};
-    Dl_info info{};
-    if (dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
-        module.file = info.dli_fname;
-        // Opening an already loaded library again only yields its handle.
-        module.handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-        // Linked into a program rather than loaded (the unit tests): the program's own handle.
-        if (module.handle == nullptr) module.handle = dlopen(nullptr, RTLD_NOW);
-        if (module.handle != nullptr) dlclose(module.handle);
-    }
+    find_module(address, module);
     if (state().module_file) module.file = *state().module_file;
     return module;
 }

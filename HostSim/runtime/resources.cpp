@@ -1,22 +1,34 @@
-// The resource library of the stand-in runtime. A loaded module hands over
-// its resource table through the function named by QH::ModuleResourceSymbol;
-// the bytes stay in the module and are read in place, every read bounded by
-// the resource's size.
+// The resource library of the stand-in runtime. On Linux a loaded module
+// hands over its resource table through the function named by
+// QH::ModuleResourceSymbol; on Windows its resources are the module's own,
+// found by type (the four letters as a name) and number. The bytes stay in
+// the module and are read in place, every read bounded by the resource's size.
 #include "host/resources.hpp"
 
 #include "host/diagnostics.hpp"
 #include "sim/control.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <map>
 
 namespace {
 
+// An open resource module: a registered table, or a Windows module whose own
+// resources are read.
+struct OpenModule {
+    const QH::ModuleResourceTable* table = nullptr;
+    void* system_module = nullptr;
+};
+
 struct ResourceState {
     std::map<void*, const QH::ModuleResourceTable*> registered;
-    std::map<QH::Module, const QH::ModuleResourceTable*> open;
+    std::map<QH::Module, OpenModule> open;
     QH::Module next = 1;
 };
 
@@ -26,11 +38,32 @@ ResourceState& state() noexcept
     return s;
 }
 
-const QH::ModuleResourceTable* table_of(QH::Module module) noexcept
+const OpenModule* open_module(QH::Module module) noexcept
 {
     const auto it = state().open.find(module);
-    return it == state().open.end() ? nullptr : it->second;
+    return it == state().open.end() ? nullptr : &it->second;
 }
+
+#ifdef _WIN32
+
+std::span<const unsigned char> system_resource(void* system_module, std::uint32_t type, std::int32_t id)
+{
+    if (id < 1 || id > 0xFFFF) return {};
+    const wchar_t name[5] = {wchar_t((type >> 24) & 0xFF), wchar_t((type >> 16) & 0xFF), wchar_t((type >> 8) & 0xFF),
+                             wchar_t(type & 0xFF), 0};
+    const auto module = static_cast<HMODULE>(system_module);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), name);
+    if (found == nullptr) return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded == nullptr ? nullptr : LockResource(loaded);
+    if (data == nullptr) return {};
+    return {static_cast<const unsigned char*>(data), SizeofResource(module, found)};
+}
+
+// The module holds resources of the plug-in when it has its identity record.
+bool has_resources(void* system_module) { return !system_resource(system_module, QH::Identity, 1).empty(); }
+
+#endif
 
 } // namespace
 
@@ -38,7 +71,12 @@ namespace QH {
 
 std::span<const unsigned char> GetResource(Module module, std::uint32_t type, std::int32_t id)
 {
-    const ModuleResourceTable* table = table_of(module);
+    const OpenModule* open = open_module(module);
+    if (open == nullptr) return {};
+#ifdef _WIN32
+    if (open->system_module != nullptr) return system_resource(open->system_module, type, id);
+#endif
+    const ModuleResourceTable* table = open->table;
     if (table == nullptr || table->entries == nullptr) return {};
     for (std::uint32_t i = 0; i < table->count; ++i) {
         const ModuleResource& entry = table->entries[i];
@@ -52,11 +90,11 @@ std::span<const unsigned char> GetResource(Module module, std::uint32_t type, st
 
 } // namespace QH
 
-host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t resId, std::int32_t index, QH::Module module)
+host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t res_id, std::int32_t index, QH::Module module)
 {
     if (text == nullptr) return APIERR_BADPARS;
     text->Clear();
-    const std::span<const unsigned char> list = QH::GetResource(module, QH::StringList, resId);
+    const std::span<const unsigned char> list = QH::GetResource(module, QH::StringList, res_id);
     if (list.empty()) return APIERR_BADID;
     if (index < 1) return APIERR_BADINDEX;
     // Items are NUL-terminated UTF-8 texts one after the other; a last item
@@ -75,22 +113,26 @@ host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t resId, 
     return APIERR_BADINDEX;
 }
 
-QH::Module QHInitModuleImageCache(void* moduleHandle)
+QH::Module QHInitModuleImageCache(void* module_handle)
 {
     ResourceState& s = state();
-    const QH::ModuleResourceTable* table = nullptr;
-    if (const auto it = s.registered.find(moduleHandle); it != s.registered.end()) {
-        table = it->second;
-    } else if (moduleHandle != nullptr) {
-        void* symbol = dlsym(moduleHandle, QH::ModuleResourceSymbol);
-        if (symbol != nullptr) table = reinterpret_cast<QH::ModuleResourceFunction>(symbol)();
+    OpenModule open;
+    if (const auto it = s.registered.find(module_handle); it != s.registered.end()) {
+        open.table = it->second;
+    } else if (module_handle != nullptr) {
+#ifdef _WIN32
+        if (has_resources(module_handle)) open.system_module = module_handle;
+#else
+        void* symbol = dlsym(module_handle, QH::ModuleResourceSymbol);
+        if (symbol != nullptr) open.table = reinterpret_cast<QH::ModuleResourceFunction>(symbol)();
+#endif
     }
-    if (table == nullptr) {
+    if (open.table == nullptr && open.system_module == nullptr) {
         QJPrintf("QHInitModuleImageCache: the module has no resource table \"%s\"", QH::ModuleResourceSymbol);
         return QH::NoModule;
     }
     const QH::Module module = s.next++;
-    s.open[module] = table;
+    s.open[module] = open;
     return module;
 }
 

@@ -16,11 +16,11 @@ std::int32_t QXANSI2Unicode(const char* source, std::int32_t length, char16_t* t
     return written;
 }
 
-std::int32_t QXTruncate(const char* text, std::int32_t length, std::int32_t maxBytes, QZCharCode)
+std::int32_t QXTruncate(const char* text, std::int32_t length, std::int32_t max_bytes, QZCharCode)
 {
-    if (text == nullptr || length <= 0 || maxBytes <= 0) return 0;
-    if (length <= maxBytes) return length;
-    std::int32_t count = maxBytes;
+    if (text == nullptr || length <= 0 || max_bytes <= 0) return 0;
+    if (length <= max_bytes) return length;
+    std::int32_t count = max_bytes;
     // Never end inside a character: step back over continuation bytes.
     while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80) --count;
     return count;

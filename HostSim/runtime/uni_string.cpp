@@ -29,9 +29,9 @@ char16_t upper_unit(char16_t c) noexcept
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
     if (c == 0xFF) return 0x178;
     if (c >= 0x100 && c <= 0x17F) {
-        const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
         if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-        if (oddUpper) return (c % 2 == 0) ? static_cast<char16_t>(c - 1) : c;
+        if (odd_upper) return (c % 2 == 0) ? static_cast<char16_t>(c - 1) : c;
         return (c % 2 == 1) ? static_cast<char16_t>(c - 1) : c;
     }
     if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 32);
@@ -83,13 +83,13 @@ UniString& UniString::operator+=(const UniString& other)
     return *this;
 }
 
-int UniString::Compare(const UniString& other, int caseMode) const
+int UniString::Compare(const UniString& other, int case_mode) const
 {
     const std::size_t n = std::min(units_.size(), other.units_.size());
     for (std::size_t i = 0; i < n; ++i) {
         char16_t a = units_[i];
         char16_t b = other.units_[i];
-        if (caseMode == 1) {
+        if (case_mode == 1) {
             a = upper_unit(a);
             b = upper_unit(b);
         }

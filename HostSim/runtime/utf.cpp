@@ -141,3 +141,28 @@ bool vformat(QZ::HostString& out, const char* format, std::va_list args) noexcep
 }
 
 } // namespace sim::utf
+
+namespace sim::utf {
+
+std::filesystem::path native_path(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8_of(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::FILE* open_file(std::string_view path, const char* mode)
+{
+#ifdef _WIN32
+    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(native_path(path).c_str(), wide_mode.c_str());
+#else
+    return std::fopen(native_path(path).c_str(), mode);
+#endif
+}
+
+} // namespace sim::utf

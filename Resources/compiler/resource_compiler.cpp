@@ -1,8 +1,10 @@
 // Build tool: turns the resource sources of Resources/ into one C++ source
 // that embeds them in the plug-in module and hands them over through
-// StrucoraModuleResources().
+// StrucoraModuleResources(), or, for Windows, into a compiled resource file
+// (.res) that windres links into the module as its real resources (type by
+// its four letters, name by its number).
 //
-//   resource_compiler <output.cpp> <source files...>
+//   resource_compiler <output.cpp | output.res> <source files...>
 //
 // Sources, by file name:
 //   strings.json         {"<id>": ["item 1", "item 2", ...], ...}  -> string lists (STR#)
@@ -122,12 +124,61 @@ void write_output(const std::filesystem::path& path, const std::vector<resource>
     if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
+void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    put_u16(out, value & 0xFFFF);
+    put_u16(out, value >> 16);
+}
+
+void pad_to_four(std::vector<unsigned char>& out)
+{
+    while (out.size() % 4 != 0) out.push_back(0);
+}
+
+// One entry of a .res file: its header (sizes, type as a UTF-16 name, name as
+// a number, flags, neutral language) and its data, both padded to 4 bytes.
+void put_res_entry(std::vector<unsigned char>& out, const std::string& type, std::uint16_t id,
+                   const std::vector<unsigned char>& data)
+{
+    std::vector<unsigned char> names;
+    for (const char letter : type) put_u16(names, static_cast<unsigned char>(letter));
+    put_u16(names, 0);
+    put_u16(names, 0xFFFF);
+    put_u16(names, id);
+    pad_to_four(names);
+    put_u32(out, static_cast<std::uint32_t>(data.size()));
+    put_u32(out, static_cast<std::uint32_t>(8 + names.size() + 16));
+    out.insert(out.end(), names.begin(), names.end());
+    put_u32(out, 0);          // data version
+    put_u16(out, 0x1030);     // moveable, pure, discardable
+    put_u16(out, 0);          // language neutral
+    put_u32(out, 0);          // version
+    put_u32(out, 0);          // characteristics
+    out.insert(out.end(), data.begin(), data.end());
+    pad_to_four(out);
+}
+
+void write_res(const std::filesystem::path& path, const std::vector<resource>& resources)
+{
+    // A .res file starts with an empty entry that marks it as 32-bit.
+    std::vector<unsigned char> out = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+    out.resize(32, 0);
+    for (const resource& entry : resources) {
+        if (entry.id < 1 || entry.id > 0xFFFF) throw std::runtime_error("resource id " + std::to_string(entry.id) + " is no Windows resource number");
+        put_res_entry(out, entry.type, static_cast<std::uint16_t>(entry.id), entry.bytes);
+    }
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: resource_compiler <output.cpp> <sources...>\n";
+        std::cerr << "usage: resource_compiler <output.cpp | output.res> <sources...>\n";
         return 2;
     }
     try {
@@ -137,7 +188,12 @@ int main(int argc, char** argv)
             for (std::size_t j = i + 1; j < resources.size(); ++j)
                 if (resources[i].type == resources[j].type && resources[i].id == resources[j].id)
                     throw std::runtime_error("resource " + resources[i].type + " " + std::to_string(resources[i].id) + " defined twice");
-        write_output(argv[1], resources);
+        const std::filesystem::path output = argv[1];
+        if (output.extension() == ".res") {
+            write_res(output, resources);
+        } else {
+            write_output(output, resources);
+        }
     } catch (const std::exception& error) {
         std::cerr << "resource_compiler: " << error.what() << '\n';
         return 1;

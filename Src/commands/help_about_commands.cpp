@@ -25,10 +25,10 @@ constexpr std::int16_t help_user_guide = 3;
 constexpr std::int16_t help_videos = 5;
 constexpr std::int16_t help_terrain_data = 7;
 
-void run_dialog(std::int16_t englishId, QKCallback callback, std::intptr_t userData)
+void run_dialog(std::int16_t english_id, QKCallback callback, std::intptr_t user_data)
 {
     const QH::Module module = host_resource_module_get();
-    QKModalDialog(module, localized_id(englishId, host_language_is_norwegian()), module, callback, userData);
+    QKModalDialog(module, localized_id(english_id, host_language_is_norwegian()), module, callback, user_data);
 }
 
 } // namespace
@@ -36,12 +36,12 @@ void run_dialog(std::int16_t englishId, QKCallback callback, std::intptr_t userD
 // User data: the command's url_ini. The link buttons leave the dialog open so
 // that more links can be opened; the links always come from "url.txt", never
 // from the button captions.
-std::int16_t help_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item, std::intptr_t userData,
+std::int16_t help_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item, std::intptr_t user_data,
                                   std::intptr_t) noexcept
 {
     if (message != QK_Click) return 0;
     return guarded_callback("help_dialog_callback()", [&]() -> std::int16_t {
-        const auto* t_url = reinterpret_cast<const url_ini*>(userData);
+        const auto* t_url = reinterpret_cast<const url_ini*>(user_data);
         switch (item) {
         case help_ok: return 1;
         case help_user_guide:

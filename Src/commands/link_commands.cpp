@@ -25,12 +25,12 @@ using link_text = char (url_ini::*)[url_ini::link_size];
 
 // Loads "url.txt" and opens one of its links; a file that cannot be read is
 // reported with the command's prefix and opens nothing.
-void open_configured_link(const char* errorPrefix, link_text link)
+void open_configured_link(const char* error_prefix, link_text link)
 {
     const QZ::HostPtr<url_ini> t_url = QZ::make_host<url_ini>();
     if (!t_url) throw std::bad_alloc();
     if (!t_url->init()) {
-        report_error_point(errorPrefix, fixed_text_view(t_url->message));
+        report_error_point(error_prefix, fixed_text_view(t_url->message));
         return;
     }
     open_link(fixed_text_view((*t_url).*link));

@@ -17,5 +17,5 @@ void MenuHelpOpen_Videos(const url_ini& t_url);
 void MenuHelpOpen_TerrainData(const url_ini& t_url);
 
 // The help dialog's callback; user data: the command's url_ini.
-std::int16_t help_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                  std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t help_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                  std::intptr_t user_data, std::intptr_t msg_data) noexcept;

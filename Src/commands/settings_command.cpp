@@ -33,12 +33,12 @@ void MenuTerrainSettingsOpen()
                            fixed_text_view(t_config->message));
     }
 
-    std::int16_t dialogId = localized_id(settings_dialog_id, host_language_is_norwegian());
+    std::int16_t dialog_id = localized_id(settings_dialog_id, host_language_is_norwegian());
     std::uint32_t answer = 0;
     std::uint8_t lock = 1;
-    dialog_user_data data{t_config.get(), &dialogId, &answer, &lock};
+    dialog_user_data data{t_config.get(), &dialog_id, &answer, &lock};
     const QH::Module module = host_resource_module_get();
-    QKModalDialog(module, dialogId, module, terrain_settings_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
+    QKModalDialog(module, dialog_id, module, terrain_settings_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
 
     // The object took the dialog's values on closing either way; only OK
     // saves. A save that fails, thrown or answered, is reported as the save's.

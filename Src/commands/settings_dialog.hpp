@@ -14,8 +14,8 @@ constexpr std::int32_t picture_folder_unlocked = 32732;
 
 // User data: a dialog_user_data with the terrain_import_ini as owner, the
 // dialog id, the answer (1 after OK) and the lock flag (std::uint8_t) as extra.
-std::int16_t terrain_settings_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                              std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t terrain_settings_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                              std::intptr_t user_data, std::intptr_t msg_data) noexcept;
 
 // Sets `location` empty, then to the folder the user chooses (or the folder
 // of the file chosen); a cancelled dialog leaves it empty.

@@ -24,19 +24,19 @@ constexpr next_to_plugin_texts writer_location_texts{
     "MiniIniConfigWrite# QF::FileSystem::ApplicationFolder + path3 *%d:%s:%s*",
 };
 
-bool file_location(const QZ::UniString& name, bool fullPath, QF::Location& location,
-                   const next_to_plugin_texts& texts, std::span<char> errorText)
+bool file_location(const QZ::UniString& name, bool full_path, QF::Location& location,
+                   const next_to_plugin_texts& texts, std::span<char> error_text)
 {
-    if (fullPath) {
+    if (full_path) {
         location = QF::Location(name);
         return true;
     }
-    return location_next_to_plugin(name, location, texts, errorText);
+    return location_next_to_plugin(name, location, texts, error_text);
 }
 
-void host_failure(std::span<char> errorText, const char* format, host_error code)
+void host_failure(std::span<char> error_text, const char* format, host_error code)
 {
-    format_host_error(errorText.data(), errorText.size(), format, code);
+    format_host_error(error_text.data(), error_text.size(), format, code);
 }
 
 // Position of the first `c` at or after `from` in data, or data.size().
@@ -62,18 +62,18 @@ std::size_t scan_entries(std::string_view data, std::span<MiniIniEntry> entries)
     while (found < entries.size()) {
         const std::size_t open = find_byte(data, position, '[');
         if (open == data.size()) break;
-        const std::size_t keyStart = open + 1;
-        if (keyStart == data.size()) break;
-        const std::size_t equals = find_byte(data, keyStart, '=');
+        const std::size_t key_start = open + 1;
+        if (key_start == data.size()) break;
+        const std::size_t equals = find_byte(data, key_start, '=');
         if (equals == data.size()) break;
-        const std::size_t valueStart = equals + 1;
-        if (valueStart == data.size()) break;
-        const std::size_t close = find_byte(data, valueStart, ']');
+        const std::size_t value_start = equals + 1;
+        if (value_start == data.size()) break;
+        const std::size_t close = find_byte(data, value_start, ']');
         if (close == data.size()) break;
         position = close;
 
-        const std::string_view key = data.substr(keyStart, equals - keyStart);
-        const std::string_view value = data.substr(valueStart, close - valueStart);
+        const std::string_view key = data.substr(key_start, equals - key_start);
+        const std::string_view value = data.substr(value_start, close - value_start);
         if (key.empty() || key.size() > MiniIniEntry::key_limit) continue;
         if (value.empty() || value.size() > MiniIniEntry::value_limit) continue;
         copy_field(entries[found].key, key);
@@ -115,39 +115,39 @@ bool build_text(std::span<const MiniIniEntry> entries, text_builder& text)
 
 } // namespace
 
-bool MiniIniConfigRead(const QZ::UniString& name, bool fullPath, std::span<MiniIniEntry> entries,
-                       std::span<char> buffer, std::span<char> errorText)
+bool MiniIniConfigRead(const QZ::UniString& name, bool full_path, std::span<MiniIniEntry> entries,
+                       std::span<char> buffer, std::span<char> error_text)
 {
-    fixed_text_set(errorText, "");
+    fixed_text_set(error_text, "");
     QF::Location location;
-    if (!file_location(name, fullPath, location, reader_location_texts, errorText)) return false;
+    if (!file_location(name, full_path, location, reader_location_texts, error_text)) return false;
 
     QF::File file(location, QF::File::Fail);
     std::uint64_t length = 0;
     host_error code = file.GetDataLength(&length);
     if (code != NoError) {
-        host_failure(errorText, "MiniIniConfigRead# QF::File::GetDataLength *%d:%s:%s*", code);
+        host_failure(error_text, "MiniIniConfigRead# QF::File::GetDataLength *%d:%s:%s*", code);
         return false;
     }
     if (length == 0 || length > buffer.size()) {
-        std::snprintf(errorText.data(), errorText.size(),
+        std::snprintf(error_text.data(), error_text.size(),
                       "MiniIniConfigRead# QF::File::GetDataLength - Illegal file length (%lld bytes)",
                       static_cast<long long>(length));
         return false;
     }
     code = file.Open(QF::File::ReadMode, 2);
     if (code != NoError) {
-        host_failure(errorText, "MiniIniConfigRead# QF::File::Open *%d:%s:%s*", code);
+        host_failure(error_text, "MiniIniConfigRead# QF::File::Open *%d:%s:%s*", code);
         return false;
     }
     std::uint64_t read = 0;
     code = file.ReadBin(buffer.data(), length, &read);
     if (code != NoError) {
-        host_failure(errorText, "MiniIniConfigRead# QF::File::ReadBin *%d:%s:%s*", code);
+        host_failure(error_text, "MiniIniConfigRead# QF::File::ReadBin *%d:%s:%s*", code);
         return false;
     }
     if (read != length) {
-        std::snprintf(errorText.data(), errorText.size(),
+        std::snprintf(error_text.data(), error_text.size(),
                       "MiniIniConfigRead# QF::File::ReadBin, file length: %d bytes, input data: %d bytes",
                       static_cast<int>(length), static_cast<int>(read));
         return false;
@@ -159,36 +159,36 @@ bool MiniIniConfigRead(const QZ::UniString& name, bool fullPath, std::span<MiniI
     return true;
 }
 
-bool MiniIniConfigWrite(const QZ::UniString& name, bool fullPath, std::span<const MiniIniEntry> entries,
-                        std::span<char> buffer, std::span<char> errorText)
+bool MiniIniConfigWrite(const QZ::UniString& name, bool full_path, std::span<const MiniIniEntry> entries,
+                        std::span<char> buffer, std::span<char> error_text)
 {
-    fixed_text_set(errorText, "");
+    fixed_text_set(error_text, "");
     if (buffer.empty()) {
-        fixed_text_set(errorText, "MiniIniConfigWrite# output buffer has zero length");
+        fixed_text_set(error_text, "MiniIniConfigWrite# output buffer has zero length");
         return false;
     }
     text_builder text(buffer);
     if (!build_text(entries, text)) {
-        fixed_text_set(errorText, "MiniIniConfigWrite# output buffer is not large enough to process data");
+        fixed_text_set(error_text, "MiniIniConfigWrite# output buffer is not large enough to process data");
         return false;
     }
     QF::Location location;
-    if (!file_location(name, fullPath, location, writer_location_texts, errorText)) return false;
+    if (!file_location(name, full_path, location, writer_location_texts, error_text)) return false;
 
     QF::File file(location, QF::File::Create);
     host_error code = file.Open(QF::File::WriteMode, 0);
     if (code != NoError) {
-        host_failure(errorText, "MiniIniConfigWrite# QF::File::Open *%d:%s:%s*", code);
+        host_failure(error_text, "MiniIniConfigWrite# QF::File::Open *%d:%s:%s*", code);
         return false;
     }
     std::uint64_t written = 0;
     code = file.WriteBin(buffer.data(), text.size(), &written);
     if (code != NoError) {
-        host_failure(errorText, "MiniIniConfigWrite# QF::File::WriteBin *%d:%s:%s*", code);
+        host_failure(error_text, "MiniIniConfigWrite# QF::File::WriteBin *%d:%s:%s*", code);
         return false;
     }
     if (written != text.size()) {
-        std::snprintf(errorText.data(), errorText.size(),
+        std::snprintf(error_text.data(), error_text.size(),
                       "MiniIniConfigWrite# QF::File::WriteBin, file length: %d bytes, output data: %d bytes",
                       static_cast<int>(written), static_cast<int>(text.size()));
         return false;
@@ -196,7 +196,7 @@ bool MiniIniConfigWrite(const QZ::UniString& name, bool fullPath, std::span<cons
     // The bytes are only safe once the file is closed.
     code = file.Close();
     if (code != NoError) {
-        host_failure(errorText, "MiniIniConfigWrite# QF::File::Close *%d:%s:%s*", code);
+        host_failure(error_text, "MiniIniConfigWrite# QF::File::Close *%d:%s:%s*", code);
         return false;
     }
     return true;

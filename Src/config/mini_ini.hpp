@@ -21,16 +21,16 @@ struct MiniIniEntry {
 inline constexpr std::size_t mini_ini_file_buffer_size = 0x4000000;
 inline constexpr std::size_t mini_ini_text_size = 8192;
 
-// Reads the file `name` (a full path when `fullPath` is set, else a file next
+// Reads the file `name` (a full path when `full_path` is set, else a file next
 // to the plug-in file) into `entries`, in file order; the rest become free.
 // The file's whole content must fit into `buffer`. On failure answers false
-// with the message in `errorText` and leaves `entries` untouched.
-bool MiniIniConfigRead(const QZ::UniString& name, bool fullPath, std::span<MiniIniEntry> entries,
-                       std::span<char> buffer, std::span<char> errorText);
+// with the message in `error_text` and leaves `entries` untouched.
+bool MiniIniConfigRead(const QZ::UniString& name, bool full_path, std::span<MiniIniEntry> entries,
+                       std::span<char> buffer, std::span<char> error_text);
 
 // Writes every entry with a key as one line "[key=value]" CR LF into the file,
 // which afterwards holds exactly that text. The text is built in `buffer`,
 // which must be longer than the text. On failure answers false with the
-// message in `errorText`; a failure before the file is opened leaves it as it was.
-bool MiniIniConfigWrite(const QZ::UniString& name, bool fullPath, std::span<const MiniIniEntry> entries,
-                        std::span<char> buffer, std::span<char> errorText);
+// message in `error_text`; a failure before the file is opened leaves it as it was.
+bool MiniIniConfigWrite(const QZ::UniString& name, bool full_path, std::span<const MiniIniEntry> entries,
+                        std::span<char> buffer, std::span<char> error_text);

@@ -15,6 +15,6 @@ struct next_to_plugin_texts {
 };
 
 // Makes `location` the file `name` in the plug-in file's folder. On failure
-// answers false with the step's text, filled with the host code, in `errorText`.
+// answers false with the step's text, filled with the host code, in `error_text`.
 bool location_next_to_plugin(const QZ::UniString& name, QF::Location& location, const next_to_plugin_texts& texts,
-                             std::span<char> errorText);
+                             std::span<char> error_text);

@@ -14,7 +14,7 @@ std::optional<std::int64_t> scan_decimal(std::string_view text)
         negative = text[at] == '-';
         ++at;
     }
-    const std::size_t digitsStart = at;
+    const std::size_t digits_start = at;
     // Magnitude up to 2^63, enough for both ends of the range.
     constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
     std::uint64_t magnitude = 0;
@@ -23,7 +23,7 @@ std::optional<std::int64_t> scan_decimal(std::string_view text)
         magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
         ++at;
     }
-    if (at == digitsStart) return std::nullopt;
+    if (at == digits_start) return std::nullopt;
     if (negative) return magnitude >= limit ? std::numeric_limits<std::int64_t>::min()
                                             : -static_cast<std::int64_t>(magnitude);
     return magnitude >= limit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);

@@ -252,10 +252,10 @@ void terrain_import_ini::apply_entry(const MiniIniEntry& entry)
     }
 }
 
-bool terrain_import_ini::init_loader(const QZ::UniString& name, bool fullPath)
+bool terrain_import_ini::init_loader(const QZ::UniString& name, bool full_path)
 {
     set_defaults();
-    if (!MiniIniConfigRead(name, fullPath, entries, file_buffer, ini_error)) {
+    if (!MiniIniConfigRead(name, full_path, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::init_loader() / ", fixed_text_view(ini_error));
         return false;
     }
@@ -271,10 +271,10 @@ int terrain_import_ini::init()
     // The settings folder, made ahead for the later save; failures here show
     // up (and are reported) when saving.
     QF::Location documents;
-    QF::Location settingsFolder;
-    const bool haveDocuments = special_location(QF::FileSystem::CommonDocuments, documents);
-    if (haveDocuments && folder_exists(documents) &&
-        append_name(documents, def_terrain_import_foldername_app, settingsFolder) && !folder_exists(settingsFolder)) {
+    QF::Location settings_folder;
+    const bool have_documents = special_location(QF::FileSystem::CommonDocuments, documents);
+    if (have_documents && folder_exists(documents) &&
+        append_name(documents, def_terrain_import_foldername_app, settings_folder) && !folder_exists(settings_folder)) {
         create_sub_folder(documents, def_terrain_import_foldername_app);
     }
 
@@ -283,27 +283,27 @@ int terrain_import_ini::init()
     // The user's copy replaces the shipped defaults whole; a copy that cannot
     // be read leaves the built-in defaults and its loader's message.
     user_copy_unreadable = false;
-    QF::Location userFile;
-    if (haveDocuments && append_name(documents, def_terrain_import_foldername_app, settingsFolder) &&
-        append_name(settingsFolder, def_terrain_import_filename_ini, userFile) &&
-        file_exists(userFile)) {
+    QF::Location user_file;
+    if (have_documents && append_name(documents, def_terrain_import_foldername_app, settings_folder) &&
+        append_name(settings_folder, def_terrain_import_filename_ini, user_file) &&
+        file_exists(user_file)) {
         QZ::UniString path;
-        userFile.ToDisplayText(&path);
+        user_file.ToDisplayText(&path);
         user_copy_unreadable = !init_loader(path, true);
     }
 
-    QF::Location importParent;
-    QF::Location defaultFolder;
-    const bool haveImportParent = special_location(QF::FileSystem::ImportParent, importParent) &&
-                                  append_name(importParent, def_terrain_import_foldername_app, defaultFolder);
-    if (user_import_folder.IsEmpty() && haveImportParent) defaultFolder.ToDisplayText(&user_import_folder);
+    QF::Location import_parent;
+    QF::Location default_folder;
+    const bool have_import_parent = special_location(QF::FileSystem::ImportParent, import_parent) &&
+                                  append_name(import_parent, def_terrain_import_foldername_app, default_folder);
+    if (user_import_folder.IsEmpty() && have_import_parent) default_folder.ToDisplayText(&user_import_folder);
 
     // Only the default import folder is ever created, never a folder the
     // user chose elsewhere.
-    if (haveImportParent && folder_exists(importParent) && !folder_exists(defaultFolder)) {
-        QZ::UniString defaultText;
-        defaultFolder.ToDisplayText(&defaultText);
-        if (defaultText == user_import_folder) create_sub_folder(importParent, def_terrain_import_foldername_app);
+    if (have_import_parent && folder_exists(import_parent) && !folder_exists(default_folder)) {
+        QZ::UniString default_text;
+        default_folder.ToDisplayText(&default_text);
+        if (default_text == user_import_folder) create_sub_folder(import_parent, def_terrain_import_foldername_app);
     }
     return 1;
 }
@@ -350,22 +350,22 @@ int terrain_import_ini::save()
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments path does not exist ???");
         return 0;
     }
-    QF::Location settingsFolder;
-    if (!append_name(documents, def_terrain_import_foldername_app, settingsFolder)) {
+    QF::Location settings_folder;
+    if (!append_name(documents, def_terrain_import_foldername_app, settings_folder)) {
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                 "def_terrain_import_foldername_app AppendToLocal() failed.");
         return 0;
     }
-    if (!folder_exists(settingsFolder)) {
+    if (!folder_exists(settings_folder)) {
         create_sub_folder(documents, def_terrain_import_foldername_app);
-        if (!folder_exists(settingsFolder)) {
+        if (!folder_exists(settings_folder)) {
             fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                     "def_terrain_import_foldername_app path does not exist and cannot be created.");
             return 0;
         }
     }
-    QF::Location userFile;
-    if (!append_name(settingsFolder, def_terrain_import_filename_ini, userFile)) {
+    QF::Location user_file;
+    if (!append_name(settings_folder, def_terrain_import_filename_ini, user_file)) {
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                 "def_terrain_import_foldername_app + def_terrain_import_filename_ini "
                                 "AppendToLocal() failed.");
@@ -373,8 +373,8 @@ int terrain_import_ini::save()
     }
     if (user_copy_unreadable) {
         QF::Location kept;
-        if (!append_name(settingsFolder, unreadable_settings_filename, kept) ||
-            QF::fileSystem.Copy(userFile, kept) != NoError) {
+        if (!append_name(settings_folder, unreadable_settings_filename, kept) ||
+            QF::fileSystem.Copy(user_file, kept) != NoError) {
             fixed_text_set(message, "terrain_import_ini::save() / the unreadable terrainsettings.txt could not be "
                                     "kept as terrainsettings.txt.unreadable; it was not replaced.");
             return 0;
@@ -382,7 +382,7 @@ int terrain_import_ini::save()
         user_copy_unreadable = false;
     }
     QF::Location temporaryFile;
-    if (!append_name(settingsFolder, temporary_settings_filename, temporaryFile)) {
+    if (!append_name(settings_folder, temporary_settings_filename, temporaryFile)) {
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                 "def_terrain_import_foldername_app + temporary_settings_filename "
                                 "AppendToLocal() failed.");
@@ -392,14 +392,14 @@ int terrain_import_ini::save()
     temporaryFile.ToDisplayText(&path);
     if (!MiniIniConfigWrite(path, true, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::save() / ", fixed_text_view(ini_error));
-        QF::Folder(settingsFolder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
+        QF::Folder(settings_folder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
         return 0;
     }
-    if (const host_error moved = QF::fileSystem.Move(temporaryFile, userFile, 0); moved != NoError) {
+    if (const host_error moved = QF::fileSystem.Move(temporaryFile, user_file, 0); moved != NoError) {
         char text[text_size] = {};
         format_host_error(text, sizeof text, "terrain_import_ini::save() / QF::FileSystem::Move *%d:%s:%s*", moved);
         fixed_text_set(message, fixed_text_view(text));
-        QF::Folder(settingsFolder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
+        QF::Folder(settings_folder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
         return 0;
     }
     return 1;

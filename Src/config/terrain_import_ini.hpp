@@ -50,7 +50,7 @@ public:
     int init();
     // Loads one settings file over the built-in defaults; false with
     // `message` set when the file cannot be read (the defaults then stay).
-    bool init_loader(const QZ::UniString& name, bool fullPath);
+    bool init_loader(const QZ::UniString& name, bool full_path);
     // Writes all keys into the user's copy; 1 when written, 0 with `message`.
     // The folder text is trimmed first. The keys go into a temporary file
     // that is then renamed over the user's copy, so a failed write leaves the

@@ -33,61 +33,61 @@ constexpr std::array<attribute_column, 6> attribute_columns{{
 
 // One category's cell of a column: its number field (when it has one) and
 // its chooser.
-void show_cell(std::int16_t dialogId, const terrain_import_ini& settings, const attribute_column& column, std::size_t c)
+void show_cell(std::int16_t dialog_id, const terrain_import_ini& settings, const attribute_column& column, std::size_t c)
 {
     const std::int16_t value = (settings.*column.row)[c];
-    if (column.number_first != 0) QKSetItemValLong(dialogId, grid_item(column.number_first, c), value);
-    set_attribute_chooser(dialogId, grid_item(column.chooser_first, c), column.kind, value);
+    if (column.number_first != 0) QKSetItemValLong(dialog_id, grid_item(column.number_first, c), value);
+    set_attribute_chooser(dialog_id, grid_item(column.chooser_first, c), column.kind, value);
 }
 
 // The 2D drawing's pen: number field 108 and chooser 109.
-void show_2d_pen(std::int16_t dialogId, const terrain_import_ini& settings)
+void show_2d_pen(std::int16_t dialog_id, const terrain_import_ini& settings)
 {
-    QKSetItemValLong(dialogId, pen_2d_number, settings.customs_2d_pen);
-    set_attribute_chooser(dialogId, pen_2d_chooser, attribute_kind::pen, settings.customs_2d_pen);
+    QKSetItemValLong(dialog_id, pen_2d_number, settings.customs_2d_pen);
+    set_attribute_chooser(dialog_id, pen_2d_chooser, attribute_kind::pen, settings.customs_2d_pen);
 }
 
 } // namespace
 
-void set_attribute_chooser(std::int16_t dialogId, std::int16_t item, std::uint32_t kind, std::int32_t value)
+void set_attribute_chooser(std::int16_t dialog_id, std::int16_t item, std::uint32_t kind, std::int32_t value)
 {
-    host_ui_setup_attribute_control(kind, dialogId, item);
-    QKSetItemValLong(dialogId, item, value);
+    host_ui_setup_attribute_control(kind, dialog_id, item);
+    QKSetItemValLong(dialog_id, item, value);
 }
 
-void show_attribute_grid(std::int16_t dialogId, const terrain_import_ini& settings)
+void show_attribute_grid(std::int16_t dialog_id, const terrain_import_ini& settings)
 {
     // The pen column, the 2D pen, then the other five columns category by
     // category.
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
-        show_cell(dialogId, settings, attribute_columns[0], c);
+        show_cell(dialog_id, settings, attribute_columns[0], c);
     }
-    show_2d_pen(dialogId, settings);
+    show_2d_pen(dialog_id, settings);
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
-        for (std::size_t k = 1; k < attribute_columns.size(); ++k) show_cell(dialogId, settings, attribute_columns[k], c);
+        for (std::size_t k = 1; k < attribute_columns.size(); ++k) show_cell(dialog_id, settings, attribute_columns[k], c);
     }
 }
 
-void show_attribute_rows(std::int16_t dialogId, const terrain_import_ini& settings)
+void show_attribute_rows(std::int16_t dialog_id, const terrain_import_ini& settings)
 {
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
-        for (const attribute_column& column : attribute_columns) show_cell(dialogId, settings, column, c);
+        for (const attribute_column& column : attribute_columns) show_cell(dialog_id, settings, column, c);
     }
-    show_2d_pen(dialogId, settings);
+    show_2d_pen(dialog_id, settings);
 }
 
-void read_attribute_grid(std::int16_t dialogId, terrain_import_ini& settings)
+void read_attribute_grid(std::int16_t dialog_id, terrain_import_ini& settings)
 {
     for (std::size_t c = 0; c < terrain_import_ini::category_count; ++c) {
         for (const attribute_column& column : attribute_columns) {
             const std::int16_t item = grid_item(column.number_first != 0 ? column.number_first : column.chooser_first, c);
-            (settings.*column.row)[c] = static_cast<std::int16_t>(QKGetItemValLong(dialogId, item));
+            (settings.*column.row)[c] = static_cast<std::int16_t>(QKGetItemValLong(dialog_id, item));
         }
     }
-    settings.customs_2d_pen = static_cast<std::int16_t>(QKGetItemValLong(dialogId, pen_2d_number));
+    settings.customs_2d_pen = static_cast<std::int16_t>(QKGetItemValLong(dialog_id, pen_2d_number));
 }
 
-void mirror_attribute_item(std::int16_t dialogId, std::int16_t item)
+void mirror_attribute_item(std::int16_t dialog_id, std::int16_t item)
 {
     std::int16_t partner = 0;
     if (item >= pen_number_first && item < pen_chooser_first) {
@@ -99,7 +99,7 @@ void mirror_attribute_item(std::int16_t dialogId, std::int16_t item)
     } else if (item == pen_2d_chooser) {
         partner = pen_2d_number;
     }
-    if (partner != 0) QKSetItemValLong(dialogId, partner, QKGetItemValLong(dialogId, item));
+    if (partner != 0) QKSetItemValLong(dialog_id, partner, QKGetItemValLong(dialog_id, item));
 }
 
 bool is_attribute_number_field(std::int16_t item)

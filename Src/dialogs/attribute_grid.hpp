@@ -45,19 +45,19 @@ constexpr std::int16_t grid_item(std::int16_t first, std::size_t category)
 // all categories, the 2D pen, then fill, fill pen, background pen, surface
 // and layer category by category (the settings dialog's order). Each chooser
 // is bound to its attribute kind ('SUCC') right before its first value is set.
-void show_attribute_grid(std::int16_t dialogId, const terrain_import_ini& settings);
+void show_attribute_grid(std::int16_t dialog_id, const terrain_import_ini& settings);
 // The same values row by row: each category's six attributes in column
 // order, then the 2D pen (the project-import-settings dialog's order).
-void show_attribute_rows(std::int16_t dialogId, const terrain_import_ini& settings);
+void show_attribute_rows(std::int16_t dialog_id, const terrain_import_ini& settings);
 // Reads the attribute values and the 2D pen back into `settings` (not the
 // include flags).
-void read_attribute_grid(std::int16_t dialogId, terrain_import_ini& settings);
+void read_attribute_grid(std::int16_t dialog_id, terrain_import_ini& settings);
 // After a change of `item`: a number field and its chooser copy each other.
-void mirror_attribute_item(std::int16_t dialogId, std::int16_t item);
+void mirror_attribute_item(std::int16_t dialog_id, std::int16_t item);
 // The grid's number fields (32 to 59 and 108).
 bool is_attribute_number_field(std::int16_t item);
 // Binds a chooser to its attribute kind and sets its value.
-void set_attribute_chooser(std::int16_t dialogId, std::int16_t item, std::uint32_t kind, std::int32_t value);
+void set_attribute_chooser(std::int16_t dialog_id, std::int16_t item, std::uint32_t kind, std::int32_t value);
 
 namespace attribute_kind {
 constexpr std::uint32_t pen = 0;

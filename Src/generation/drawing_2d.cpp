@@ -233,11 +233,11 @@ host_error place_2d_entities(const SimpleDxf::Reader& reader, host_attribute_ind
     return place_2d_entities(reader, layer, unlimited);
 }
 
-void place_2d_drawing(QF::Location dxfFile, host_attribute_index layer)
+void place_2d_drawing(QF::Location dxf_file, host_attribute_index layer)
 {
     try {
         byte_vector bytes;
-        if (read_file_bytes(bytes, dxfFile) != NoError) return;
+        if (read_file_bytes(bytes, dxf_file) != NoError) return;
         const QZ::HostPtr<SimpleDxf::Reader> reader = QZ::make_host<SimpleDxf::Reader>();
         if (!reader) throw std::bad_alloc();
         const bool read = reader->read(bytes);

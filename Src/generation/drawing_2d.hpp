@@ -22,7 +22,7 @@ inline constexpr const char* drawing_cut_text =
 // Reads the DXF file and places its entities. A file that cannot be read, or
 // a drawing that the reader refuses (also for an unresolvable or circular
 // block reference), places nothing and no command runs. Never throws.
-void place_2d_drawing(QF::Location dxfFile, host_attribute_index layer);
+void place_2d_drawing(QF::Location dxf_file, host_attribute_index layer);
 
 // The body of the undoable command: every entity of the drawing in file order
 // with the identity placement. A drawing that cannot be placed on (a polyline

@@ -10,16 +10,16 @@
 
 namespace {
 
-// Makes one element of `typeId`: the host's defaults, then `fill` sets the
+// Makes one element of `type_id`: the host's defaults, then `fill` sets the
 // kind's fields and handles (answering false when its memory could not be
 // had, and nothing is made), then the creation. The memo is released on
 // every path.
 template <class Fill>
-void make_element(std::int32_t typeId, host_attribute_index layer, Fill&& fill)
+void make_element(std::int32_t type_id, host_attribute_index layer, Fill&& fill)
 {
     host_element_record element{};
     element_memo_owner owner;
-    host_element_type_set(&element, typeId);
+    host_element_type_set(&element, type_id);
     host_element_defaults_get(&element, &owner.memo);
     element.header.layer = layer;
     if (!fill(element, owner.memo)) return;
@@ -44,26 +44,26 @@ QWHandle allocate_entries(std::size_t count)
 template <class PointAt>
 void make_polyline(host_attribute_index layer, std::size_t count, bool closed, PointAt&& point_at)
 {
-    const std::size_t pointCount = count + (closed ? 1 : 0);
-    constexpr std::size_t partCount = 1;
+    const std::size_t point_count = count + (closed ? 1 : 0);
+    constexpr std::size_t part_count = 1;
     make_element(host_element_type::Polyline, layer, [&](host_element_record& element, host_element_memo& memo) {
-        element.polyline.point_count = static_cast<std::int32_t>(pointCount);
-        element.polyline.part_count = static_cast<std::int32_t>(partCount);
+        element.polyline.point_count = static_cast<std::int32_t>(point_count);
+        element.polyline.part_count = static_cast<std::int32_t>(part_count);
         element.polyline.arc_count = 0;
         // Each handle goes into the memo as soon as it exists, so that the
         // memo's release frees it whatever follows.
-        memo_handle_set(memo.coords, allocate_entries<API_Coord>(pointCount + 1));
-        memo_handle_set(memo.contour_ends, allocate_entries<std::int32_t>(partCount + 1));
+        memo_handle_set(memo.coords, allocate_entries<API_Coord>(point_count + 1));
+        memo_handle_set(memo.contour_ends, allocate_entries<std::int32_t>(part_count + 1));
         memo_handle_set(memo.arcs, allocate_entries<host_polygon_arc>(0));
         if (memo.coords == nullptr || memo.contour_ends == nullptr) return false;
 
         // Entry 0 of the point list is not used.
         auto* points = reinterpret_cast<API_Coord*>(*memo.coords);
         for (std::size_t i = 0; i < count; ++i) points[i + 1] = point_at(i);
-        if (closed) points[pointCount] = points[1];
+        if (closed) points[point_count] = points[1];
         auto* ends = reinterpret_cast<std::int32_t*>(*memo.contour_ends);
         ends[0] = 0;
-        ends[1] = static_cast<std::int32_t>(pointCount);
+        ends[1] = static_cast<std::int32_t>(point_count);
         return true;
     });
 }

@@ -71,12 +71,12 @@ libpart_creator& libpart_creator::instance()
 }
 
 std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_record& part, libpart_box box,
-                                              std::uint16_t pen, std::uint16_t fillPen, std::uint16_t backgroundPen,
+                                              std::uint16_t pen, std::uint16_t fill_pen, std::uint16_t background_pen,
                                               std::uint16_t fill, std::uint16_t surface)
 {
     default_pen = pen;
-    default_fill_pen = fillPen;
-    default_background_pen = backgroundPen;
+    default_fill_pen = fill_pen;
+    default_background_pen = background_pen;
     default_fill = fill;
     default_surface = surface;
     // The model is read during this call only: the creator lives until the
@@ -133,13 +133,14 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
 
 void libpart_creator::write_script_line(std::string_view text)
 {
+    // An over-long text is cut, never the end of line, so that a cut line
+    // cannot run into the next.
     char line[script_line_buffer_size];
-    std::size_t count = std::min(text.size(), script_line_capacity);
-    std::memcpy(line, text.data(), count);
     const std::string_view eol(QZ::EOL);
-    const std::size_t eolCount = std::min(eol.size(), script_line_capacity - count);
-    std::memcpy(line + count, eol.data(), eolCount);
-    count += eolCount;
+    std::size_t count = std::min(text.size(), script_line_capacity - eol.size());
+    std::memcpy(line, text.data(), count);
+    std::memcpy(line + count, eol.data(), eol.size());
+    count += eol.size();
     host_libpart_section_write(static_cast<std::int32_t>(count), line);
 }
 

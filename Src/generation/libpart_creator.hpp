@@ -26,12 +26,13 @@ public:
     // refuses the part; else the result of the first section writer that
     // failed, after which the part is saved with the sections written so far.
     std::int32_t create_from_3ds(QF::Location model, host_libpart_record& part, libpart_box box, std::uint16_t pen,
-                                 std::uint16_t fillPen, std::uint16_t backgroundPen, std::uint16_t fill,
+                                 std::uint16_t fill_pen, std::uint16_t background_pen, std::uint16_t fill,
                                  std::uint16_t surface);
 
     // The section writers, in the order create_from_3ds runs them; each
     // answers 0 or an error. write_3d_script reads the model at model_file
-    // and gives back its number of materials.
+    // and gives back its number of material slots: its number of materials,
+    // and 1 for a model without materials, so that its faces show.
     std::int32_t write_3d_script(std::uint32_t& materials);
     std::int32_t write_parameters(const host_libpart_record& part, std::uint32_t materials, libpart_box box);
     std::int32_t write_2d_script(libpart_box box);
@@ -39,8 +40,8 @@ public:
     std::int32_t write_parameter_script(std::uint32_t materials);
 
     // Appends one line and the host's end of line to the open script section.
-    // A line that with its end of line exceeds 994 characters is cut to 994,
-    // losing its end of line.
+    // A line that with its end of line exceeds 994 characters is cut so that
+    // its end of line still fits.
     static void write_script_line(std::string_view text);
 
     // Fill one parameter record: a single value (a text for type 12, the
@@ -64,9 +65,10 @@ public:
     std::uint16_t default_surface = 0;
 
 private:
-    // Writes the geometry of the model's meshes, the count lines, and closes
-    // the 3D section (the second half of write_3d_script).
-    void write_3d_geometry(const model_3ds& model);
+    // Writes the geometry of the model's meshes in one body per material
+    // slot, the count lines, and closes the 3D section (the second half of
+    // write_3d_script).
+    void write_3d_geometry(const model_3ds& model, std::uint32_t slots);
 };
 
 // Converts 8-bit text (up to a zero, at most 255 characters) into a 256-unit

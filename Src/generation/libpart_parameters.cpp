@@ -155,7 +155,7 @@ std::int32_t libpart_creator::write_parameters(const host_libpart_record& part, 
     parameter_list list(fixed_parameters.size() + materials);
     if (!list.valid()) return 2;
 
-    const QZ::HostString firstLabel = libpart_string(libpart_strings::TextOrientationLabels, 1);
+    const QZ::HostString first_label = libpart_string(libpart_strings::TextOrientationLabels, 1);
     for (std::size_t i = 0; i < fixed_parameters.size(); ++i) {
         const fixed_parameter& row = fixed_parameters[i];
         const QZ::HostString description =
@@ -173,7 +173,7 @@ std::int32_t libpart_creator::write_parameters(const host_libpart_record& part, 
         case par_default::fill_pen: number = static_cast<std::int16_t>(default_fill_pen); break;
         case par_default::background_pen: number = static_cast<std::int16_t>(default_background_pen); break;
         case par_default::material_count: number = materials; break;
-        case par_default::first_label: text = firstLabel; break;
+        case par_default::first_label: text = first_label; break;
         case par_default::text_array:
             if (!set_array_parameter(record, row, description, 1, text_array_content())) return 2;
             continue;
@@ -194,10 +194,10 @@ std::int32_t libpart_creator::write_parameters(const host_libpart_record& part, 
     for (std::uint32_t m = 1; m <= materials; ++m) {
         char name[host_parameter_name_size];
         char description[64];
-        const std::size_t nameLength = format_script_text(name, "mat_%d", {m});
-        const std::size_t descriptionLength = format_script_text(description, "Material %d", {m});
-        set_add_par(list[fixed_parameters.size() + m - 1], type::Material, 1, {name, nameLength},
-                    {description, descriptionLength}, static_cast<std::int16_t>(default_surface), {});
+        const std::size_t name_length = format_script_text(name, "mat_%d", {m});
+        const std::size_t description_length = format_script_text(description, "Material %d", {m});
+        set_add_par(list[fixed_parameters.size() + m - 1], type::Material, 1, {name, name_length},
+                    {description, description_length}, static_cast<std::int16_t>(default_surface), {});
     }
 
     double a = box[3] - box[0];

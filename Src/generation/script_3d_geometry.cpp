@@ -3,8 +3,9 @@
 // triangles; then the lines that count the faces left out.
 //
 // The mesh is untrusted: a corner index that names no vertex makes its face
-// invalid, and a vertex without texture coordinates in a textured mesh is
-// written with u = v = 0.
+// invalid, and so does a scaled corner or a normal that is not finite (no
+// host parses "nan" or "inf"); a vertex without texture coordinates in a
+// textured mesh, or with ones that are not finite, is written with u = v = 0.
 #include "generation/libpart_creator.hpp"
 
 #include "generation/script_section.hpp"
@@ -88,6 +89,8 @@ struct mesh_work {
     QZ::HostVector<std::uint8_t> skip;      // 1: the face is written in no body
 };
 
+bool is_finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 bool corners_coincide(const vec3& p, const vec3& q)
 {
     return std::abs(p.x - q.x) < 1e-6 && std::abs(p.y - q.y) < 1e-6 && std::abs(p.z - q.z) < 1e-6;
@@ -99,21 +102,21 @@ struct face_counts {
     std::int64_t removed = 0;   // with duplicate removal: invalid and duplicated faces
 };
 
-mesh_work prepare_mesh(const mesh_3ds& mesh, bool removeDuplicates, face_counts& counts)
+mesh_work prepare_mesh(const mesh_3ds& mesh, bool remove_duplicates, face_counts& counts)
 {
     mesh_work work;
     work.scaled.reserve(mesh.vertices.size());
     for (const vertex_3ds& v : mesh.vertices) work.scaled.push_back({v.x * 1000.0f, v.y * 1000.0f, v.z * 1000.0f});
 
-    const std::size_t vertexCount = work.scaled.size();
-    const std::size_t faceCount = mesh.faces.size();
-    work.normals.assign(faceCount, vec3{});
-    work.skip.assign(faceCount, removeDuplicates ? 1 : 0);
+    const std::size_t vertex_count = work.scaled.size();
+    const std::size_t face_count = mesh.faces.size();
+    work.normals.assign(face_count, vec3{});
+    work.skip.assign(face_count, remove_duplicates ? 1 : 0);
 
     triangle_map index;
-    for (std::size_t f = 0; f < faceCount; ++f) {
+    for (std::size_t f = 0; f < face_count; ++f) {
         const face_3ds& face = mesh.faces[f];
-        bool invalid = face.a >= vertexCount || face.b >= vertexCount || face.c >= vertexCount;
+        bool invalid = face.a >= vertex_count || face.b >= vertex_count || face.c >= vertex_count;
         if (!invalid) {
             const vertex_3ds& a = work.scaled[face.a];
             const vertex_3ds& b = work.scaled[face.b];
@@ -121,7 +124,8 @@ mesh_work prepare_mesh(const mesh_3ds& mesh, bool removeDuplicates, face_counts&
             const vec3 pa = widened(a), pb = widened(b), pc = widened(c);
             work.normals[f] = face_normal(pa, pb, pc);
             const vec3 turn = vec3_cross(vec3_subtract(pa, pc), vec3_subtract(pb, pc));
-            invalid = points_equal(a, b) || points_equal(a, c) || points_equal(b, c) || corners_coincide(pa, pb) ||
+            invalid = !is_finite(pa) || !is_finite(pb) || !is_finite(pc) || !is_finite(work.normals[f]) ||
+                      points_equal(a, b) || points_equal(a, c) || points_equal(b, c) || corners_coincide(pa, pb) ||
                       corners_coincide(pa, pc) || corners_coincide(pb, pc) ||
                       (std::abs(turn.x) < 1e-6 && std::abs(turn.y) < 1e-6 && std::abs(turn.z) < 1e-6);
         }
@@ -130,16 +134,16 @@ mesh_work prepare_mesh(const mesh_3ds& mesh, bool removeDuplicates, face_counts&
             ++counts.invalid;
             continue;
         }
-        if (!removeDuplicates) continue;
+        if (!remove_duplicates) continue;
         const triangle_key key = {face.a, face.b, face.c};
         const auto found = triangle_map_lower_bound(index, key);
         if (found == index.end() || triangle_key_less()(key, found->first))
             index.emplace_hint(found, key, static_cast<std::int32_t>(f));
     }
-    if (removeDuplicates) {
+    if (remove_duplicates) {
         // Of several faces over the same three indices the first valid one stays.
         for (const auto& entry : index) work.skip[static_cast<std::size_t>(entry.second)] = 0;
-        counts.removed += static_cast<std::int64_t>(faceCount - index.size());
+        counts.removed += static_cast<std::int64_t>(face_count - index.size());
     }
     return work;
 }
@@ -164,8 +168,8 @@ using edge_index = std::multimap<edge_key, std::size_t, std::less<edge_key>,
 
 class body_writer {
 public:
-    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smoothAngle)
-        : mesh_(mesh), work_(work), smooth_angle_(smoothAngle)
+    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smooth_angle)
+        : mesh_(mesh), work_(work), smooth_angle_(smooth_angle)
     {
     }
 
@@ -229,8 +233,8 @@ private:
                     const tex_coord_3ds uv = static_cast<std::size_t>(v) < mesh_.tex_coords.size()
                                                  ? mesh_.tex_coords[static_cast<std::size_t>(v)]
                                                  : tex_coord_3ds{};
-                    write_script_format("TEVE %f,%f,%f,%f,%f",
-                                        {p.x / 1000.0f, p.y / 1000.0f, p.z / 1000.0f, uv.u, uv.v});
+                    write_script_format("TEVE %f,%f,%f,%f,%f", {p.x / 1000.0f, p.y / 1000.0f, p.z / 1000.0f,
+                                                                script_finite(uv.u), script_finite(uv.v)});
                 } else {
                     write_script_format("VERT %f,%f,%f", {static_cast<double>(p.x) / 1000.0,
                                                           static_cast<double>(p.y) / 1000.0,
@@ -294,11 +298,11 @@ private:
             const std::int32_t f = shorter.back();
             shorter.pop_back();
             std::size_t best = 0;
-            double bestAngle = 181.0;
+            double best_angle = 181.0;
             for (std::size_t i = 0; i < longer.size(); ++i) {
                 const double a = angle(f, longer[i]);
-                if (a < bestAngle) {
-                    bestAngle = a;
+                if (a < best_angle) {
+                    best_angle = a;
                     best = i;
                 }
             }
@@ -361,10 +365,10 @@ private:
 
 } // namespace
 
-void libpart_creator::write_3d_geometry(const model_3ds& model)
+void libpart_creator::write_3d_geometry(const model_3ds& model, std::uint32_t slots)
 {
     face_counts counts;
-    const auto materials = static_cast<std::int32_t>(model.materials.size());
+    const auto materials = static_cast<std::int32_t>(slots);
     for (const mesh_3ds& mesh : model.meshes) {
         const mesh_work work = prepare_mesh(mesh, remove_duplicate_faces, counts);
         for (std::int32_t m = -1; m < materials; ++m) body_writer(mesh, work, smooth_angle).write(m);

@@ -49,22 +49,12 @@ static_assert(std::size(opening_lines) == 28);
 
 constexpr std::string_view material_manager_end[] = {"endif", "", "", S, "! 3D Datas", S};
 
-// A name as it may stand between double quotes: without double quotes and
-// line breaks, so that it can end neither the quoted text nor the line.
-QZ::HostString quoted_name(std::string_view name)
-{
-    QZ::HostString kept;
-    for (const char c : name)
-        if (c != '"' && c != '\r' && c != '\n') kept.push_back(c);
-    return kept;
-}
-
 // The map name without its extension (the last four characters); a name of
 // fewer than four characters gives the empty stem.
 QZ::HostString texture_stem(const material_3ds& material)
 {
     const std::string_view map(material.texture_map.map_name);
-    return quoted_name(map.substr(0, map.size() < 4 ? 0 : map.size() - 4));
+    return script_quoted_text(map.substr(0, map.size() < 4 ? 0 : map.size() - 4));
 }
 
 bool is_textured(const material_3ds& material) { return !material.texture_map.map_name.empty(); }
@@ -80,21 +70,21 @@ float mean(const color_3ds& color) { return clamp_unit((color.red + color.green 
 
 void write_material(const material_3ds& material, std::size_t index)
 {
-    const QZ::HostString name = quoted_name(material.name);
+    const QZ::HostString name = script_quoted_text(material.name);
     const bool transparent = material.transparency > 0.0f;
-    const float selfIllum = material.self_illum ? 0.7f : 0.0f;
+    const float self_illum = material.self_illum ? 0.7f : 0.0f;
 
     write_script_format("\tDEFINE MATERIAL \"%s%d\" 20,", {std::string_view(name), index});
     write_script_format("\t\t%f, %f, %f,", {clamp_unit(material.ambient.red), clamp_unit(material.ambient.green),
                                             clamp_unit(material.ambient.blue)});
     write_script_format("\t\t%f, %f, %f, %f,", {mean(material.ambient), mean(material.diffuse),
                                                 mean(material.specular),
-                                                transparent ? material.transparency : 0.0f});
-    write_script_format("\t\t%f, %f,", {material.shininess_strength * 100.0f,
-                                        transparent ? -material.transparency_falloff * 4.0f : 0.0f});
+                                                transparent ? script_finite(material.transparency) : 0.0f});
+    write_script_format("\t\t%f, %f,", {script_finite(material.shininess_strength * 100.0f),
+                                        transparent ? script_finite(-material.transparency_falloff * 4.0f) : 0.0f});
     write_script_format("\t\t%f, %f, %f,", {clamp_unit(material.specular.red), clamp_unit(material.specular.green),
                                             clamp_unit(material.specular.blue)});
-    write_script_format("\t\t%f, %f, %f,", {selfIllum, selfIllum, selfIllum});
+    write_script_format("\t\t%f, %f, %f,", {self_illum, self_illum, self_illum});
     write_script_format("\t\t%f,", {material.self_illum ? 30.0f : 0.0f});
     libpart_creator::write_script_line("\t\t0, 1,");
     if (is_textured(material))
@@ -104,28 +94,36 @@ void write_material(const material_3ds& material, std::size_t index)
     libpart_creator::write_script_line("");
 }
 
-void write_materials(const model_3ds& model)
+// Writes the textures, the materials and uMat for `slots` material slots:
+// one per model material, and one for a model without materials, whose faces
+// (all of material 0) then draw with the part's parameter mat_1.
+void write_materials(const model_3ds& model, std::size_t slots)
 {
     const auto& materials = model.materials;
 
-    int textureNumber = 0;
+    int texture_number = 0;
     for (std::size_t i = 0; i < materials.size(); ++i) {
         const texture_map_3ds& map = materials[i].texture_map;
         if (!is_textured(materials[i])) continue;
         write_script_format("\tDEFINE TEXTURE \"%s%d\" %d, %f, %f, %d, %f",
-                            {std::string_view(texture_stem(materials[i])), i, ++textureNumber, map.u_scale,
-                             map.v_scale, 0, map.angle});
+                            {std::string_view(texture_stem(materials[i])), i, ++texture_number, script_finite(map.u_scale),
+                             script_finite(map.v_scale), 0, script_finite(map.angle)});
     }
     libpart_creator::write_script_line("");
 
     for (std::size_t i = 0; i < materials.size(); ++i) write_material(materials[i], i);
 
-    // uMat[k] names the material with index k - 1, from the last to the first.
-    for (std::size_t k = materials.size(); k >= 1; --k)
-        write_script_format("\tuMat[%d] = ind(MATERIAL, \"%s%d\")",
-                            {k, std::string_view(quoted_name(materials[k - 1].name)), k - 1});
+    // uMat[k] names the material with index k - 1, from the last to the first;
+    // a slot without a model material takes the part's parameter either way.
+    for (std::size_t k = slots; k >= 1; --k) {
+        if (k > materials.size())
+            write_script_format("\tuMat[%d] = mat_%d", {k, k});
+        else
+            write_script_format("\tuMat[%d] = ind(MATERIAL, \"%s%d\")",
+                                {k, std::string_view(script_quoted_text(materials[k - 1].name)), k - 1});
+    }
     libpart_creator::write_script_line("else");
-    for (std::size_t k = materials.size(); k >= 1; --k) write_script_format("\tuMat[%d] = mat_%d", {k, k});
+    for (std::size_t k = slots; k >= 1; --k) write_script_format("\tuMat[%d] = mat_%d", {k, k});
     write_script_lines(material_manager_end);
 }
 
@@ -157,8 +155,9 @@ std::int32_t libpart_creator::write_3d_script(std::uint32_t& materials)
     }
     bytes = byte_vector();
 
-    write_materials(model);
-    materials = static_cast<std::uint32_t>(model.materials.size());
-    write_3d_geometry(model);
+    const std::size_t slots = std::max<std::size_t>(model.materials.size(), 1);
+    write_materials(model, slots);
+    materials = static_cast<std::uint32_t>(slots);
+    write_3d_geometry(model, materials);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Locale-independent formatting of Partscript lines.
 #include "generation/script_format.hpp"
 
+#include "host/text_functions.hpp"
+
 #include <charconv>
 #include <cstring>
 
@@ -41,6 +43,17 @@ private:
 };
 
 } // namespace
+
+QZ::HostString script_quoted_text(std::string_view text)
+{
+    QZ::HostString kept;
+    for (const char c : text)
+        if (c != '"' && c != '\r' && c != '\n') kept.push_back(c);
+    if (kept.size() > script_quoted_text_bytes)
+        kept.resize(static_cast<std::size_t>(QXTruncate(kept.data(), static_cast<std::int32_t>(kept.size()),
+                                                        static_cast<std::int32_t>(script_quoted_text_bytes))));
+    return kept;
+}
 
 std::size_t format_script_text(std::span<char> dest, std::string_view format, std::initializer_list<script_arg> args)
 {

@@ -6,11 +6,32 @@
 // writes nothing. Text beyond the destination's capacity is cut.
 #pragma once
 
+#include "host/memory.hpp"
+
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
+
+// The most characters that %f writes for a finite double: a sign, 309 digits
+// before the point, the point and six decimals.
+inline constexpr std::size_t script_real_max_chars = 317;
+
+// A value that the script can hold: one that is not finite (no host parses
+// "nan" or "inf") is written as 0.
+inline float script_finite(float value) noexcept { return std::isfinite(value) ? value : 0.0f; }
+
+// The most bytes of a text between double quotes, so that every line that
+// holds one fits the line with its closing quote.
+inline constexpr std::size_t script_quoted_text_bytes = 255;
+
+// A text as it may stand between double quotes: without double quotes and
+// line breaks, so that it can end neither the quoted text nor the line, and
+// cut to script_quoted_text_bytes (a character of several bytes in the host's
+// default code is never split).
+QZ::HostString script_quoted_text(std::string_view text);
 
 class script_arg {
 public:
@@ -24,6 +45,7 @@ public:
     script_arg(long value) noexcept : kind_(kind::integer), integer_(value) {}
     script_arg(long long value) noexcept : kind_(kind::integer), integer_(value) {}
     script_arg(unsigned long value) noexcept : kind_(kind::integer), integer_(static_cast<std::int64_t>(value)) {}
+    script_arg(unsigned long long value) noexcept : kind_(kind::integer), integer_(static_cast<std::int64_t>(value)) {}
     script_arg(std::string_view value) noexcept : kind_(kind::text), text_(value) {}
     script_arg(const char* value) noexcept : kind_(kind::text), text_(value == nullptr ? "" : value) {}
 

@@ -16,4 +16,4 @@
 
 #include "host/file_system.hpp"
 
-host_error QAExtractArchive(const QF::Location& archive, const QF::Location& targetFolder);
+host_error QAExtractArchive(const QF::Location& archive, const QF::Location& target_folder);

@@ -22,20 +22,20 @@ struct QKListClickData {
     std::int16_t field;
 };
 
-using QKCallback = std::int16_t (*)(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                    std::intptr_t userData, std::intptr_t msgData);
+using QKCallback = std::int16_t (*)(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                    std::intptr_t user_data, std::intptr_t msg_data);
 
 // Runs the dialog until its callback closes it; answers the closing item, or
 // 0 when the dialog could not be shown.
-std::int16_t QKModalDialog(QH::Module module, std::int16_t dialogId, QH::Module helpModule, QKCallback callback,
-                           std::intptr_t userData);
+std::int16_t QKModalDialog(QH::Module module, std::int16_t dialog_id, QH::Module help_module, QKCallback callback,
+                           std::intptr_t user_data);
 
 namespace QK {
 
 // A picture of the module's resources, named by its resource id.
 class ResourcePicture {
 public:
-    ResourcePicture(QH::Module module, std::int32_t resId) : module_(module), id_(resId) {}
+    ResourcePicture(QH::Module module, std::int32_t res_id) : module_(module), id_(res_id) {}
     std::int32_t GetId() const noexcept { return id_; }
     QH::Module GetModule() const noexcept { return module_; }
 
@@ -69,7 +69,7 @@ public:
     enum Type : std::int32_t { OpenFile = 0, SaveFile = 1, OpenFolder = 2 };
 
     explicit FileDialog(std::int32_t type);
-    void AddFilter(QM::FileTypeId type, std::int32_t extensionOption);
+    void AddFilter(QM::FileTypeId type, std::int32_t extension_option);
     void SetTitle(const QZ::UniString& title);
     bool Invoke() override;
 
@@ -89,29 +89,29 @@ private:
 } // namespace QK
 
 // Items of the dialog being shown (items count from 1).
-void QKSetItemText(std::int16_t dialogId, std::int16_t item, const QZ::UniString& text);
-QZ::UniString QKGetItemText(std::int16_t dialogId, std::int16_t item);
-void QKSetItemValLong(std::int16_t dialogId, std::int16_t item, std::int32_t value);
-std::int32_t QKGetItemValLong(std::int16_t dialogId, std::int16_t item);
-void QKEnableItem(std::int16_t dialogId, std::int16_t item);
-void QKDisableItem(std::int16_t dialogId, std::int16_t item);
-void QKHideItem(std::int16_t dialogId, std::int16_t item);
-void QKShowItem(std::int16_t dialogId, std::int16_t item);
-bool QKIsItemEnabled(std::int16_t dialogId, std::int16_t item);
-void QKSetItemImage(std::int16_t dialogId, std::int16_t item, const QK::Image& image);
+void QKSetItemText(std::int16_t dialog_id, std::int16_t item, const QZ::UniString& text);
+QZ::UniString QKGetItemText(std::int16_t dialog_id, std::int16_t item);
+void QKSetItemValLong(std::int16_t dialog_id, std::int16_t item, std::int32_t value);
+std::int32_t QKGetItemValLong(std::int16_t dialog_id, std::int16_t item);
+void QKEnableItem(std::int16_t dialog_id, std::int16_t item);
+void QKDisableItem(std::int16_t dialog_id, std::int16_t item);
+void QKHideItem(std::int16_t dialog_id, std::int16_t item);
+void QKShowItem(std::int16_t dialog_id, std::int16_t item);
+bool QKIsItemEnabled(std::int16_t dialog_id, std::int16_t item);
+void QKSetItemImage(std::int16_t dialog_id, std::int16_t item, const QK::Image& image);
 
 // Lists with tab fields; rows count from 1, insert position -1 appends.
-void QKListSetTabFieldCount(std::int16_t dialogId, std::int16_t item, std::int16_t count);
-void QKListSetTabFieldData(std::int16_t dialogId, std::int16_t item, std::int16_t field, std::int16_t begin,
-                           std::int16_t end, std::int16_t firstCode, std::int16_t secondCode, bool firstSwitch,
-                           bool secondSwitch);
-void QKListInsertItem(std::int16_t dialogId, std::int16_t item, std::int16_t position);
-std::int16_t QKListGetItemCount(std::int16_t dialogId, std::int16_t item);
-void QKListSetTabItemText(std::int16_t dialogId, std::int16_t item, std::int16_t row, std::int16_t field,
+void QKListSetTabFieldCount(std::int16_t dialog_id, std::int16_t item, std::int16_t count);
+void QKListSetTabFieldData(std::int16_t dialog_id, std::int16_t item, std::int16_t field, std::int16_t begin,
+                           std::int16_t end, std::int16_t first_code, std::int16_t second_code, bool first_switch,
+                           bool second_switch);
+void QKListInsertItem(std::int16_t dialog_id, std::int16_t item, std::int16_t position);
+std::int16_t QKListGetItemCount(std::int16_t dialog_id, std::int16_t item);
+void QKListSetTabItemText(std::int16_t dialog_id, std::int16_t item, std::int16_t row, std::int16_t field,
                           const QZ::UniString& text);
-void QKListSetTabItemIcon(std::int16_t dialogId, std::int16_t item, std::int16_t row, std::int16_t field,
+void QKListSetTabItemIcon(std::int16_t dialog_id, std::int16_t item, std::int16_t row, std::int16_t field,
                           const QK::Icon& icon);
-void QKListSelectItem(std::int16_t dialogId, std::int16_t item, std::int16_t row);
-void QKListDeselectItem(std::int16_t dialogId, std::int16_t item, std::int16_t row);
+void QKListSelectItem(std::int16_t dialog_id, std::int16_t item, std::int16_t row);
+void QKListDeselectItem(std::int16_t dialog_id, std::int16_t item, std::int16_t row);
 // The first selected row, 0 when none.
-std::int16_t QKListGetSelected(std::int16_t dialogId, std::int16_t item);
+std::int16_t QKListGetSelected(std::int16_t dialog_id, std::int16_t item);

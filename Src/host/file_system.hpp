@@ -11,7 +11,7 @@
 namespace QF {
 
 // Starts and ends the library around each command.
-host_error Init(bool useDefaults, const QZ::UniString& logName, std::int32_t logLevel);
+host_error Init(bool use_defaults, const QZ::UniString& log_name, std::int32_t log_level);
 host_error End();
 
 class Name {
@@ -54,14 +54,14 @@ public:
     // Open modes: 0 read, 2 write (an older content is cut).
     enum OpenMode : std::int32_t { ReadMode = 0, WriteMode = 2 };
 
-    File(const Location& location, std::int32_t onNotFound);
+    File(const Location& location, std::int32_t on_not_found);
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
     host_error GetStatus() const noexcept { return status_; }
     host_error GetDataLength(std::uint64_t* length) const;
-    host_error Open(std::int32_t openMode, std::int32_t accessDeniedTreatment);
+    host_error Open(std::int32_t open_mode, std::int32_t access_denied_treatment);
     host_error ReadBin(char* destination, std::uint64_t count, std::uint64_t* read);
     host_error WriteBin(const char* source, std::uint64_t count, std::uint64_t* written);
     host_error Close();
@@ -69,7 +69,7 @@ public:
 
 private:
     Location location_;
-    std::int32_t onNotFound_ = Fail;
+    std::int32_t on_not_found_ = Fail;
     host_error status_ = NoError;
     void* handle_ = nullptr;
 };
@@ -80,7 +80,7 @@ public:
     // NoError when the folder exists.
     host_error GetStatus() const noexcept { return status_; }
     const Location& GetLocation() const noexcept { return location_; }
-    host_error CreateFolder(const Name& name, std::int32_t accessDeniedTreatment);
+    host_error CreateFolder(const Name& name, std::int32_t access_denied_treatment);
     // Deletes a file or (with its whole content) a sub-folder.
     host_error Delete(const Name& name);
     bool IsWritable() const;
@@ -97,7 +97,7 @@ public:
     explicit TreeEnumerator(const Folder& folder) : folder_(folder.GetLocation()) {}
     virtual ~TreeEnumerator() = default;
 
-    virtual bool EntryFound(const Name& name, bool isFolder);
+    virtual bool EntryFound(const Name& name, bool is_folder);
     virtual bool file_entry_found(const Name& name);
     virtual bool folder_entry_found(const Name& name);
     virtual bool LinkFound(const Name& name);
@@ -118,8 +118,8 @@ public:
     host_error GetSpecialLocation(std::int32_t which, Location* location) const;
     // Creates the folder (and missing parents); NoError when it exists already.
     host_error CreateFolder(const Location& location) const;
-    host_error CreateFolder(const Location& location, std::int32_t accessDeniedTreatment) const;
-    host_error Move(const Location& from, const Location& to, std::int32_t dataSafety) const;
+    host_error CreateFolder(const Location& location, std::int32_t access_denied_treatment) const;
+    host_error Move(const Location& from, const Location& to, std::int32_t data_safety) const;
     host_error Copy(const Location& from, const Location& to) const;
 };
 

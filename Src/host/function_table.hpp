@@ -68,7 +68,7 @@ template <> struct host_slot_signature<host_slot::menu_register> {
     using type = host_error (*)(std::int16_t, std::int16_t, std::int32_t, std::int32_t);
 };
 template <> struct host_slot_signature<host_slot::menu_handler_install> {
-    using type = host_error (*)(void* token, std::int16_t menuId, MenuCommandHandler_fn handler);
+    using type = host_error (*)(void* token, std::int16_t menu_id, MenuCommandHandler_fn handler);
 };
 template <> struct host_slot_signature<host_slot::report_write> {
     // token, flag, format, printf-style arguments (UTF-8 for %s)
@@ -85,7 +85,7 @@ template <> struct host_slot_signature<host_slot::call_undoable_command> {
 // Elements. The memo's handles belong to the memo once the host has filled
 // it; element_memo_dispose kills them.
 template <> struct host_slot_signature<host_slot::element_type_set> {
-    using type = host_error (*)(void* token, host_element_record* element, std::int32_t typeId);
+    using type = host_error (*)(void* token, host_element_record* element, std::int32_t type_id);
 };
 template <> struct host_slot_signature<host_slot::element_defaults_get> {
     using type = host_error (*)(void* token, host_element_record* element, host_element_memo* memo);
@@ -124,7 +124,7 @@ template <> struct host_slot_signature<host_slot::libpart_params_build> {
 };
 template <> struct host_slot_signature<host_slot::libpart_params_get> {
     // library-part index, out A, out B, out count, out handle of parameter records
-    using type = host_error (*)(void* token, std::int32_t libpartIndex, double* a, double* b, std::int32_t* count,
+    using type = host_error (*)(void* token, std::int32_t libpart_index, double* a, double* b, std::int32_t* count,
                                 QWHandle* params);
 };
 template <> struct host_slot_signature<host_slot::libpart_details_set> {

@@ -50,10 +50,10 @@ std::span<const unsigned char> GetResource(Module module, std::uint32_t type, st
 
 } // namespace QH
 
-// One item (from 1) of string list resId of the module.
-host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t resId, std::int32_t index, QH::Module module);
+// One item (from 1) of string list res_id of the module.
+host_error QHGetIndString_ParamAdapter(QZ::UniString* text, std::int32_t res_id, std::int32_t index, QH::Module module);
 
 // Opens the image cache of a loaded module (its OS handle) and answers the
 // resource module; removed again when the module unloads.
-QH::Module QHInitModuleImageCache(void* moduleHandle);
+QH::Module QHInitModuleImageCache(void* module_handle);
 void QHRemoveModuleImageCache(QH::Module module);

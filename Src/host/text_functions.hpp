@@ -11,6 +11,6 @@
 std::int32_t QXANSI2Unicode(const char* source, std::int32_t length, char16_t* target, std::int32_t capacity,
                             QZCharCode code = CC_Default);
 
-// The number of bytes (at most maxBytes) of a text that can be kept without
+// The number of bytes (at most max_bytes) of a text that can be kept without
 // splitting a character of the given character code.
-std::int32_t QXTruncate(const char* text, std::int32_t length, std::int32_t maxBytes, QZCharCode code = CC_Default);
+std::int32_t QXTruncate(const char* text, std::int32_t length, std::int32_t max_bytes, QZCharCode code = CC_Default);

@@ -36,7 +36,7 @@ public:
     friend bool operator==(const UniString& a, const UniString& b) noexcept { return a.View() == b.View(); }
     friend bool operator<(const UniString& a, const UniString& b) noexcept { return a.View() < b.View(); }
     // 0 when equal, <0 or >0 otherwise; case mode 1 ignores letter case.
-    int Compare(const UniString& other, int caseMode = 0) const;
+    int Compare(const UniString& other, int case_mode = 0) const;
     // Position of the first occurrence, or npos.
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     std::size_t FindFirst(const UniString& what, std::size_t from = 0) const noexcept;

@@ -110,8 +110,8 @@ void run_archive_import(const import_folder_scan& scan)
         report_unpack_failure(archive, "its file name gives no project name");
         return;
     }
-    const QF::Location importFolder(scan.settings->user_import_folder);
-    QF::Folder folder(importFolder);
+    const QF::Location import_folder(scan.settings->user_import_folder);
+    QF::Folder folder(import_folder);
     bool listed = false;
     for (const project_node* p = scan.first_project.get(); p != nullptr && !listed; p = p->next.get()) {
         listed = p->name_text() == name;
@@ -122,7 +122,7 @@ void run_archive_import(const import_folder_scan& scan)
         return;
     }
 
-    QF::Location target = importFolder;
+    QF::Location target = import_folder;
     if (const host_error made = folder.CreateFolder(QF::Name(name), 2); made != NoError) {
         return report_unpack_failure(archive, made);
     }

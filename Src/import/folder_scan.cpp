@@ -46,9 +46,9 @@ void link_before(QZ::HostPtr<name_node>& slot, QZ::HostPtr<name_node> node)
 }
 
 // <import folder>/<project>; the result of the append is the caller's to test.
-QF::Location project_folder(const QZ::UniString& importFolder, const QZ::UniString& project)
+QF::Location project_folder(const QZ::UniString& import_folder, const QZ::UniString& project)
 {
-    QF::Location location(importFolder);
+    QF::Location location(import_folder);
     location.AppendToLocal(QF::Name(project));
     return location;
 }
@@ -191,14 +191,14 @@ void import_folder_scan::scan()
     for (current_project = first_project.get(); current_project != nullptr;
          current_project = current_project->next.get()) {
         project_node& project = *current_project;
-        const QZ::UniString projectName = project.name_text();
-        QF::Location folder = project_folder(settings->user_import_folder, projectName);
+        const QZ::UniString project_name = project.name_text();
+        QF::Location folder = project_folder(settings->user_import_folder, project_name);
         append_names(folder, {package_folder_name, models_folder_name});
         listing.list_files(text_of(folder));
         for (const name_node* file = listing.first(); file != nullptr; file = file->next.get()) {
-            const QZ::UniString fileName(file->name.c_str(), CC_Default);
+            const QZ::UniString file_name(file->name.c_str(), CC_Default);
             for (std::size_t i = 0; i < model_category_count; ++i) {
-                if (fileName == QZ::UniString(category_file_names[i], CC_UTF8)) {
+                if (file_name == QZ::UniString(category_file_names[i], CC_UTF8)) {
                     project.present[i] = 1;
                     project.include[i] = settings->ini_import[i];
                     break;
@@ -209,9 +209,9 @@ void import_folder_scan::scan()
         folder.DeleteLastLocalName();
         append_names(folder, {base_map_folder_name});
         listing.list_files(text_of(folder));
-        const QZ::UniString baseMap(base_map_file_name, CC_UTF8);
+        const QZ::UniString base_map(base_map_file_name, CC_UTF8);
         for (const name_node* file = listing.first(); file != nullptr; file = file->next.get()) {
-            if (QZ::UniString(file->name.c_str(), CC_Default) == baseMap) {
+            if (QZ::UniString(file->name.c_str(), CC_Default) == base_map) {
                 project.present[base_map_flag_index] = 1;
                 project.include[base_map_flag_index] = settings->include_customs_2d;
             }
@@ -236,12 +236,12 @@ bool import_folder_scan::filter_user_selection()
     if (count == 0) return true;
     user_selection.reserve(count);
 
-    const QZ::UniString projectName = project.name_text();
+    const QZ::UniString project_name = project.name_text();
     for (std::size_t i = 0; i < model_category_count; ++i) {
         if (project.present[i] == 0 || project.include[i] == 0) continue;
         QZ::HostPtr<import_entry> entry = make_or_throw<import_entry>();
         entry->category = static_cast<std::uint32_t>(i);
-        entry->location = project_folder(settings->user_import_folder, projectName);
+        entry->location = project_folder(settings->user_import_folder, project_name);
         const host_error appended =
             append_names(entry->location, {package_folder_name, models_folder_name, category_file_names[i]});
         if (appended != NoError) {
@@ -254,7 +254,7 @@ bool import_folder_scan::filter_user_selection()
     if (project.present[base_map_flag_index] != 0 && project.include[base_map_flag_index] != 0) {
         QZ::HostPtr<import_entry> entry = make_or_throw<import_entry>();
         entry->category = import_category::base_map_2d;
-        entry->location = project_folder(settings->user_import_folder, projectName);
+        entry->location = project_folder(settings->user_import_folder, project_name);
         append_names(entry->location, {package_folder_name, base_map_folder_name, base_map_file_name});
         user_selection.push_back(std::move(entry));
     }

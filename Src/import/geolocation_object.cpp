@@ -20,18 +20,26 @@ namespace {
 
 // The master script of "Quorvik_XYZ": three coordinates, three texts in
 // double quotes, and the line that hands all six back. Every line ends with
-// the host's line end (the last %s).
-constexpr std::string_view coordinate_lines[] = {"Quorvik_X = %f%s", "Quorvik_Y = %f%s", "Quorvik_Z = %f%s"};
-constexpr std::string_view text_lines[] = {"Vertical_Datum=\"%s\"%s", "Map_Projection=\"%s\"%s", "Map_Zone=\"%s\"%s"};
-constexpr std::string_view end_line = "end Quorvik_X, Quorvik_Y, Quorvik_Z, Vertical_Datum, Map_Projection, Map_Zone%s";
+// the host's line end.
+constexpr std::string_view coordinate_lines[] = {"Quorvik_X = %f", "Quorvik_Y = %f", "Quorvik_Z = %f"};
+constexpr std::string_view text_lines[] = {"Vertical_Datum=\"%s\"", "Map_Projection=\"%s\"", "Map_Zone=\"%s\""};
+constexpr std::string_view end_line = "end Quorvik_X, Quorvik_Y, Quorvik_Z, Vertical_Datum, Map_Projection, Map_Zone";
 
-// Formats one line, locale-independently, into a 256-byte line buffer (cut
-// before its last byte) and appends it, without a terminator, to the open
+// Each line is formatted, locale-independently, into a buffer that holds any
+// finite %f value and any quoted text (script_quoted_text), and always ends
+// with the host's line end; it is appended, without a terminator, to the open
 // section.
+constexpr std::size_t xyz_line_bytes = 512;
+static_assert(xyz_line_bytes > 16 + script_quoted_text_bytes + 1 + 2 &&
+              xyz_line_bytes > 12 + script_real_max_chars + 2);
+
 void write_master_line(std::string_view format, std::initializer_list<script_arg> args)
 {
-    char line[256];
-    const std::size_t count = format_script_text({line, sizeof line - 1}, format, args);
+    char line[xyz_line_bytes];
+    const std::string_view eol(QZ::EOL);
+    std::size_t count = format_script_text({line, sizeof line - eol.size()}, format, args);
+    eol.copy(line + count, eol.size());
+    count += eol.size();
     host_libpart_section_write(static_cast<std::int32_t>(count), line);
 }
 
@@ -66,7 +74,7 @@ host_error ensure_object_library_loaded(QF::Location folder)
     return NoError;
 }
 
-host_error create_xyz_libpart(double x, double y, double z, QZ::UniString heightSystem, QZ::UniString projection,
+host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height_system, QZ::UniString projection,
                               QZ::UniString zone)
 {
     host_libpart_record part{};
@@ -84,31 +92,33 @@ host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height
     header.code = host_section_code::MasterScript;
     if (host_libpart_section_new(&header) != NoError) {
         report_message("Error creating section in libpart");
+        // The part is ended all the same: a part left open makes the host
+        // refuse every later one.
+        host_libpart_save(&part);
         return APIERR_BADPARS;
     }
     const double coordinates[] = {x, y, z};
-    for (std::size_t i = 0; i < std::size(coordinate_lines); ++i)
-        write_master_line(coordinate_lines[i], {coordinates[i], QZ::EOL});
-    const QZ::UniString* texts[] = {&heightSystem, &projection, &zone};
+    for (std::size_t i = 0; i < std::size(coordinate_lines); ++i) write_master_line(coordinate_lines[i], {coordinates[i]});
+    const QZ::UniString* texts[] = {&height_system, &projection, &zone};
     for (std::size_t i = 0; i < std::size(text_lines); ++i)
-        write_master_line(text_lines[i], {texts[i]->ToCStr(CC_Default).c_str(), QZ::EOL});
-    write_master_line(end_line, {QZ::EOL});
+        write_master_line(text_lines[i], {std::string_view(script_quoted_text(texts[i]->ToCStr(CC_Default)))});
+    write_master_line(end_line, {});
     host_libpart_section_end();
     return host_libpart_save(&part);
 }
 
-host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString heightSystem,
+host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString height_system,
                                     QZ::UniString projection, QZ::UniString zone)
 {
     if (first == nullptr) return APIERR_BADPARS;
 
     // The object library ships beside the plug-in file. Its own failure is
     // reported there; the import goes on without it.
-    QF::Location objectLibrary;
-    host_own_location_get(&objectLibrary);
-    objectLibrary.DeleteLastLocalName();
-    objectLibrary.AppendToLocal(QF::Name(QZ::UniString("QuorvikLib", CC_UTF8)));
-    ensure_object_library_loaded(objectLibrary);
+    QF::Location object_library;
+    host_own_location_get(&object_library);
+    object_library.DeleteLastLocalName();
+    object_library.AppendToLocal(QF::Name(QZ::UniString("QuorvikLib", CC_UTF8)));
+    ensure_object_library_loaded(object_library);
 
     // Makes sure the plug-in's library folder can be found and exists.
     QF::Location* found = nullptr;
@@ -118,7 +128,7 @@ host_error place_geolocation_object(const import_entry* first, double x, double 
     }
     QZ::HostDelete<QF::Location>()(found);
 
-    if (const host_error error = create_xyz_libpart(x, y, 0.0, heightSystem, projection, zone); error != NoError) {
+    if (const host_error error = create_xyz_libpart(x, y, 0.0, height_system, projection, zone); error != NoError) {
         report_message("Error while setting global geolocation object");
         return error;
     }

@@ -24,7 +24,7 @@ host_error ensure_object_library_loaded(QF::Location folder);
 // QUORVIK Geocoordinate". Answers 0 once that command has run, also when the
 // placing inside it failed (it reports its own failure); the error of the
 // folder or "Quorvik_XYZ" step otherwise.
-host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString heightSystem,
+host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString height_system,
                                     QZ::UniString projection, QZ::UniString zone);
 
 // The body of that command: places "Quorvik_Geocoordinate" (`part`, with its
@@ -34,7 +34,8 @@ host_error place_geolocation_object(const import_entry* first, double x, double 
 host_error place_geocoordinate_element(const host_libpart_record& part, const import_entry& first);
 
 // Writes and saves "Quorvik_XYZ" into the plug-in's library folder, replacing
-// a part of that name. Each failure is reported; a part whose master script
-// cannot be opened is not saved. Answers the save's result, or the error.
-host_error create_xyz_libpart(double x, double y, double z, QZ::UniString heightSystem, QZ::UniString projection,
+// a part of that name. The three texts are written without double quotes and
+// line breaks. Each failure is reported; a part whose master script cannot be
+// opened is ended without it. Answers the save's result, or the error.
+host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height_system, QZ::UniString projection,
                               QZ::UniString zone);

@@ -95,11 +95,11 @@ void MenuImportMap()
     const QZ::HostPtr<import_folder_scan> t_scan = make_or_throw<import_folder_scan>();
     t_scan->settings = t_config.get();
 
-    std::int16_t dialogId = 0;
+    std::int16_t dialog_id = 0;
     std::uint32_t answer = 0;
-    std::int16_t selectedRow = 0;
-    dialog_user_data listData{t_scan.get(), &dialogId, &answer, &selectedRow};
-    if (!choose_project(*t_scan, listData)) return;
+    std::int16_t selected_row = 0;
+    dialog_user_data list_data{t_scan.get(), &dialog_id, &answer, &selected_row};
+    if (!choose_project(*t_scan, list_data)) return;
 
     if (!t_scan->filter_user_selection()) {
         report_message(fixed_text_view(t_scan->message));
@@ -117,8 +117,8 @@ void MenuImportMap()
     t_config_minor->include_customs_2d = project.include[base_map_flag_index];
 
     answer = 0;
-    dialog_user_data settingsData{t_scan.get(), &dialogId, &answer, t_config_minor.get()};
-    show_localized_dialog(project_import_settings_dialog_id, project_import_settings_dialog_callback, settingsData);
+    dialog_user_data settings_data{t_scan.get(), &dialog_id, &answer, t_config_minor.get()};
+    show_localized_dialog(project_import_settings_dialog_id, project_import_settings_dialog_callback, settings_data);
     if (answer != 1) return;
 
     take_attributes(t_scan->selection(), *t_config_minor);

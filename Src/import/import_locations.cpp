@@ -11,9 +11,9 @@ class orthophoto_enumerator : public QF::TreeEnumerator {
 public:
     orthophoto_enumerator(const QF::Folder& folder, QF::Location* found) : QF::TreeEnumerator(folder), found_(found) {}
 
-    bool EntryFound(const QF::Name& name, bool isFolder) override
+    bool EntryFound(const QF::Name& name, bool is_folder) override
     {
-        return !orthophoto_file_filter(folder_, name, isFolder, found_);
+        return !orthophoto_file_filter(folder_, name, is_folder, found_);
     }
 
 private:
@@ -34,9 +34,9 @@ QF::Location existing_file(const QF::Location& folder, const char* name)
     return file;
 }
 
-QF::Location find_orthophoto(const QF::Location& packageFolder)
+QF::Location find_orthophoto(const QF::Location& package_folder)
 {
-    QF::Location folder = packageFolder;
+    QF::Location folder = package_folder;
     if (folder.AppendToLocal(QF::Name(QZ::UniString(orthophoto_folder_name, CC_UTF8))) != NoError) return {};
     QF::Location found;
     orthophoto_enumerator enumerator{QF::Folder(folder), &found};
@@ -53,35 +53,35 @@ bool contains(const QZ::UniString& text, const char* part)
 
 } // namespace
 
-bool fits_orthophoto_name(const QZ::UniString& fileName)
+bool fits_orthophoto_name(const QZ::UniString& file_name)
 {
-    const std::size_t dot = fileName.FindLast(u'.');
+    const std::size_t dot = file_name.FindLast(u'.');
     if (dot == QZ::UniString::npos) return false;
-    QZ::UniString base = fileName.GetSubstring(0, dot);
-    QZ::UniString extension = fileName.GetSubstring(dot + 1, QZ::UniString::npos);
+    QZ::UniString base = file_name.GetSubstring(0, dot);
+    QZ::UniString extension = file_name.GetSubstring(dot + 1, QZ::UniString::npos);
     base.ToUpperCase();
     extension.ToUpperCase();
     return base.View().starts_with(u"ORTO") && contains(base, "SCALE") && contains(base, "_X") && contains(base, "_Y") &&
            extension.View() == u"JPG";
 }
 
-bool orthophoto_file_filter(const QF::Location& folder, const QF::Name& name, bool isFolder, void* userData)
+bool orthophoto_file_filter(const QF::Location& folder, const QF::Name& name, bool is_folder, void* user_data)
 {
-    auto* found = static_cast<QF::Location*>(userData);
-    if (isFolder || found == nullptr || !fits_orthophoto_name(name.ToString())) return true;
+    auto* found = static_cast<QF::Location*>(user_data);
+    if (is_folder || found == nullptr || !fits_orthophoto_name(name.ToString())) return true;
     QF::Location file = folder;
     if (file.AppendToLocal(name) == NoError) *found = file;
     return true;
 }
 
-void find_import_locations(import_locations& locations, const QZ::UniString& packageName,
-                           const QF::Location& firstEntry)
+void find_import_locations(import_locations& locations, const QZ::UniString& package_name,
+                           const QF::Location& first_entry)
 {
     locations = import_locations{};
-    locations.package_name = packageName;
-    QF::Location packageFolder = firstEntry;
-    if (packageFolder.DeleteLastLocalName() != NoError || packageFolder.DeleteLastLocalName() != NoError) return;
-    locations.area_file = existing_file(packageFolder, area_file_name);
-    locations.local_origin_file = existing_file(packageFolder, local_origin_file_name);
-    locations.orthophoto_file = find_orthophoto(packageFolder);
+    locations.package_name = package_name;
+    QF::Location package_folder = first_entry;
+    if (package_folder.DeleteLastLocalName() != NoError || package_folder.DeleteLastLocalName() != NoError) return;
+    locations.area_file = existing_file(package_folder, area_file_name);
+    locations.local_origin_file = existing_file(package_folder, local_origin_file_name);
+    locations.orthophoto_file = find_orthophoto(package_folder);
 }

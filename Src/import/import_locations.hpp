@@ -16,15 +16,15 @@ struct import_locations {
 
 // The orthophoto name rule: the base name, upper-cased, begins with "ORTO"
 // and contains "SCALE", "_X" and "_Y"; the extension, upper-cased, is "JPG".
-bool fits_orthophoto_name(const QZ::UniString& fileName);
+bool fits_orthophoto_name(const QZ::UniString& file_name);
 
 // The host's folder enumeration callback: a file that fits the name rule
-// sets *userData (a QF::Location) to folder / name; folders are passed over.
+// sets *user_data (a QF::Location) to folder / name; folders are passed over.
 // Always true (go on), so the last fitting file wins.
-bool orthophoto_file_filter(const QF::Location& folder, const QF::Name& name, bool isFolder, void* userData);
+bool orthophoto_file_filter(const QF::Location& folder, const QF::Name& name, bool is_folder, void* user_data);
 
 // Fills the side files of the package that holds the first entry's file
 // (its location minus two names is the package folder). A location that
 // cannot be made, or a file that does not exist, leaves its field empty.
-void find_import_locations(import_locations& locations, const QZ::UniString& packageName,
-                           const QF::Location& firstEntry);
+void find_import_locations(import_locations& locations, const QZ::UniString& package_name,
+                           const QF::Location& first_entry);

@@ -4,17 +4,17 @@
 #include "support/dialog_user_data.hpp"
 #include "support/host_calls.hpp"
 
-std::int16_t show_localized_dialog(std::int16_t englishId, QKCallback callback, std::intptr_t userData)
+std::int16_t show_localized_dialog(std::int16_t english_id, QKCallback callback, std::intptr_t user_data)
 {
-    const std::int16_t dialogId = localized_id(englishId, host_language_is_norwegian());
+    const std::int16_t dialog_id = localized_id(english_id, host_language_is_norwegian());
     const QH::Module module = host_resource_module_get();
-    QKModalDialog(module, dialogId, module, callback, userData);
-    return dialogId;
+    QKModalDialog(module, dialog_id, module, callback, user_data);
+    return dialog_id;
 }
 
-void show_localized_dialog(std::int16_t englishId, QKCallback callback, dialog_user_data& data)
+void show_localized_dialog(std::int16_t english_id, QKCallback callback, dialog_user_data& data)
 {
-    *data.dialog_id = localized_id(englishId, host_language_is_norwegian());
+    *data.dialog_id = localized_id(english_id, host_language_is_norwegian());
     const QH::Module module = host_resource_module_get();
     QKModalDialog(module, *data.dialog_id, module, callback, reinterpret_cast<std::intptr_t>(&data));
 }

@@ -10,6 +10,6 @@
 struct dialog_user_data;
 
 // Answers the id that was shown.
-std::int16_t show_localized_dialog(std::int16_t englishId, QKCallback callback, std::intptr_t userData);
+std::int16_t show_localized_dialog(std::int16_t english_id, QKCallback callback, std::intptr_t user_data);
 // With the command's user data, whose dialog id is set to the id shown.
-void show_localized_dialog(std::int16_t englishId, QKCallback callback, dialog_user_data& data);
+void show_localized_dialog(std::int16_t english_id, QKCallback callback, dialog_user_data& data);

@@ -1,8 +1,11 @@
 #include "import/orthophoto.hpp"
 
+#include "support/errors.hpp"
 #include "support/host_calls.hpp"
+#include "import/location_text.hpp"
 #include "host/libpart_records.hpp"
 #include "host/memory.hpp"
+#include "host/text_functions.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +15,7 @@
 namespace {
 
 constexpr const char* library_folder_name = "QUORVIK Library";
-constexpr const char* material_name = "Quorvik_Ortophoto";
+constexpr const char* material_name_start = "Quorvik_Ortophoto_";
 
 // Fixed values of the material record and its texture, as the host wants them
 // for an orthophoto.
@@ -55,9 +58,9 @@ double size_after(std::u16string_view name, std::u16string_view marker, std::siz
 
 } // namespace
 
-orthophoto_size orthophoto_size_from_name(const QZ::UniString& fileName)
+orthophoto_size orthophoto_size_from_name(const QZ::UniString& file_name)
 {
-    QZ::UniString upper = fileName;
+    QZ::UniString upper = file_name;
     if (const std::size_t dot = upper.FindLast(u'.'); dot != QZ::UniString::npos) upper = upper.GetSubstring(0, dot);
     upper.ToUpperCase();
     const std::u16string_view name = upper.View();
@@ -73,55 +76,68 @@ const API_LibraryInfo* orthophoto_library(const QZ::Array<API_LibraryInfo>& libr
     return nullptr;
 }
 
-orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniString& projectName,
+orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniString& project_name,
                                   const API_LibraryInfo* library)
 {
     orthophoto_image placed;
     placed.image = orthophoto;
     if (library == nullptr) return placed;
 
-    QF::Name ownName;
-    orthophoto.GetLastLocalName(&ownName);
+    QF::Name own_name;
+    orthophoto.GetLastLocalName(&own_name);
     QF::Location folder = library->location;
     folder.AppendToLocal(QF::Name(text(library_folder_name)));
 
+    // The copy needs its folder, which only the indexed library is sure to
+    // have; making it again is harmless.
+    QF::fileSystem.CreateFolder(folder, 2);
     QZ::Array<QF::Location> files;
     files.Push(orthophoto);
     bool overwrite = true;
-    host_env_copy_files(&folder, &files, &overwrite);
+    const host_error copy_error = host_env_copy_files(&folder, &files, &overwrite);
 
     // A location that cannot be made stays the folder itself, which must
     // never be moved: without the copy's name (no orthophoto in the package)
     // there is no move, without the new name no move and no new image.
     QF::Location copied = folder;
-    const bool copyNamed = copied.AppendToLocal(ownName) == NoError;
+    const bool copy_named = copied.AppendToLocal(own_name) == NoError;
     QF::Location renamed = folder;
-    const bool renameNamed =
-        renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + projectName + text(".jpg"))) == NoError;
-    if (copyNamed && renameNamed) QF::fileSystem.Move(copied, renamed, 0);
-    if (renameNamed) {
+    const bool rename_named =
+        renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + project_name + text(".jpg"))) == NoError;
+    const host_error move_error = copy_named && rename_named ? QF::fileSystem.Move(copied, renamed, 0) : NoError;
+    if (copy_named && (copy_error != NoError || move_error != NoError))
+        report_text("The orthophoto could not be copied into %s", location_display_text(folder).c_str());
+    if (rename_named) {
         host_libpart_record registration{};
         registration.kind = host_libpart_kind::RegisteredImage;
         registration.location = &renamed;
-        host_libpart_register(&registration);
+        if (copy_named && host_libpart_register(&registration) != NoError)
+            report_text("The orthophoto %s could not be registered", location_display_text(renamed).c_str());
         placed.image = renamed;
     }
-    placed.size = orthophoto_size_from_name(ownName.ToString());
+    placed.size = orthophoto_size_from_name(own_name.ToString());
     return placed;
 }
 
-host_attribute_index create_orthophoto_material(const orthophoto_image& image, std::uint16_t colourPen)
+host_attribute_index create_orthophoto_material(const orthophoto_image& image, const QZ::UniString& project_name,
+                                                std::uint16_t colour_pen)
 {
+    // Named per package: the host refuses a second material of one name, so
+    // each import into a project textures its own mesh.
+    const QZ::HostString name = (text(material_name_start) + project_name).ToCStr(CC_Default);
+
     host_attribute_record pen{};
     pen.header.kind = host_attribute_kind::Pen;
-    pen.header.index = host_attribute_index_make(colourPen);
+    pen.header.index = host_attribute_index_make(colour_pen);
     host_attribute_get(&pen);
 
     // The host reads the image's location during the create call only.
-    QF::Location imageFile = image.image;
+    QF::Location image_file = image.image;
     host_attribute_record material{};
     material.header.kind = host_attribute_kind::Material;
-    std::string_view(material_name).copy(material.header.name, host_attribute_name_size - 1);
+    const auto kept = QXTruncate(name.data(), static_cast<std::int32_t>(name.size()),
+                                 static_cast<std::int32_t>(host_attribute_name_size - 1));
+    std::string_view(name).copy(material.header.name, static_cast<std::size_t>(kept));
     host_material_attribute& surface = material.material;
     surface.mode = 0;
     surface.ambient = material_ambient;
@@ -133,12 +149,14 @@ host_attribute_index create_orthophoto_material(const orthophoto_image& image, s
     surface.texture.x_size = image.size.x;
     surface.texture.y_size = image.size.y;
     surface.texture.rotation = 0.0;
-    QZ::snuprintf(surface.texture.name, std::size(surface.texture.name), "%s", material_name);
-    surface.texture.image = &imageFile;
+    QZ::snuprintf(surface.texture.name, std::size(surface.texture.name), "%s",
+                  (text(material_name_start) + project_name).ToCStr(CC_UTF8).c_str());
+    surface.texture.image = &image_file;
     surface.texture.status = 0;
 
     host_attribute_defs_record defs{};
-    host_attribute_create(&material, &defs);
+    if (host_attribute_create(&material, &defs) != NoError)
+        report_text("The material %s could not be created", material.header.name);
     host_attribute_defs_dispose(&defs);
     return material.header.index;
 }

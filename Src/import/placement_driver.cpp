@@ -74,15 +74,15 @@ void place_origin_object(const import_entry& first, const import_locations& loca
     double x = 0.0;
     double y = 0.0;
     read_local_origin_coordinates(locations.local_origin_file, &x, &y);
-    QZ::UniString heightSystem;
+    QZ::UniString height_system;
     QZ::UniString projection;
     QZ::UniString zone;
-    read_local_origin_metadata(locations.local_origin_file, &heightSystem, &projection, &zone);
-    place_geolocation_object(&first, x, y, heightSystem, projection, zone);
+    read_local_origin_metadata(locations.local_origin_file, &height_system, &projection, &zone);
+    place_geolocation_object(&first, x, y, height_system, projection, zone);
 }
 
 // The library part of one model entry, recorded in the requests.
-void create_entry_part(const import_entry& entry, const category_part& part, const QZ::UniString& projectName,
+void create_entry_part(const import_entry& entry, const category_part& part, const QZ::UniString& project_name,
                        host_attribute_index material, MeshGenerationInfo& mesh,
                        QZ::Array<ObjectGenerationInfo>& objects)
 {
@@ -101,7 +101,7 @@ void create_entry_part(const import_entry& entry, const category_part& part, con
 
     // A name too long for the record is cut to its 255 units.
     ObjectGenerationInfo object{};
-    QZ::snuprintf(object.libpart.name, host_libpart_name_units, "%s_%s", projectName.ToCStr(CC_UTF8).c_str(),
+    QZ::snuprintf(object.libpart.name, host_libpart_name_units, "%s_%s", project_name.ToCStr(CC_UTF8).c_str(),
                   part.word);
     const double box[6] = {entry.box_minimum.x,
                            entry.box_minimum.y,
@@ -130,13 +130,13 @@ host_error place_import_selection(import_selection entries, import_locations loc
     // The orthophoto goes into the last writable library when the list can
     // be read; the material is made on every path.
     QZ::Array<API_LibraryInfo> libraries;
-    bool librariesRead = false;
+    bool libraries_read = false;
     host_attribute_index material{};
     run_step("copying the orthophoto", [&] {
-        librariesRead = host_env_get_libraries(&libraries, nullptr) == NoError;
-        const API_LibraryInfo* library = librariesRead ? orthophoto_library(libraries) : nullptr;
+        libraries_read = host_env_get_libraries(&libraries, nullptr) == NoError;
+        const API_LibraryInfo* library = libraries_read ? orthophoto_library(libraries) : nullptr;
         const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
-        material = create_orthophoto_material(image, first.background_pen);
+        material = create_orthophoto_material(image, locations.package_name, first.background_pen);
     });
 
     QZ::Array<MeshGenerationInfo> meshes;
@@ -152,15 +152,15 @@ host_error place_import_selection(import_selection entries, import_locations loc
 
     host_error result = NoError;
     run_step("placing the objects", [&] {
-        const double storeyLevel = current_storey_level();
+        const double storey_level = current_storey_level();
         const std::span<const ObjectGenerationInfo> placed(objects.begin(), objects.end());
         result = run_reported_command("Placing QUORVIK elements",
-                                      [&] { return place_generated_objects(placed, placement, storeyLevel); });
+                                      [&] { return place_generated_objects(placed, placement, storey_level); });
     });
 
     // The list goes back as it was read; a list that could not be read is
     // not handed back, so the project keeps its own.
-    if (librariesRead) run_step("handing back the libraries", [&] { host_env_set_libraries(&libraries); });
+    if (libraries_read) run_step("handing back the libraries", [&] { host_env_set_libraries(&libraries); });
 
     if (mesh.has_terrain != 0) {
         run_step("placing the terrain mesh", [&] {
@@ -182,7 +182,7 @@ host_error place_import_selection(import_selection entries, import_locations loc
 }
 
 host_error place_generated_objects(std::span<const ObjectGenerationInfo> objects,
-                                   const selection_placement& placement, double storeyLevel)
+                                   const selection_placement& placement, double storey_level)
 {
     for (const ObjectGenerationInfo& object : objects) {
         host_element_record element{};
@@ -201,7 +201,7 @@ host_error place_generated_objects(std::span<const ObjectGenerationInfo> objects
         // The geometry keeps the model's own coordinates, so every object
         // stands at the placement; everything else keeps the host's default.
         element.object.position = {placement.x, placement.y};
-        element.object.level = object.z_offset - storeyLevel;
+        element.object.level = object.z_offset - storey_level;
         element.object.angle = placement.angle;
         element.object.libpart_index = object.libpart.index;
         element.header.layer = host_attribute_index_make(object.layer);

@@ -55,10 +55,10 @@ struct selection_placement {
 host_error place_import_selection(import_selection entries, import_locations locations);
 
 // The body of the objects command: one object per request at the placement,
-// its level the request's offset minus `storeyLevel`. A failure for one
+// its level the request's offset minus `storey_level`. A failure for one
 // object is reported and the next is placed. Answers 0.
 host_error place_generated_objects(std::span<const ObjectGenerationInfo> objects,
-                                   const selection_placement& placement, double storeyLevel);
+                                   const selection_placement& placement, double storey_level);
 
 // The body of the terrain command: the terrain mesh of the request with the
 // orthophoto material, at the placement, inside the area outline. Answers

@@ -21,5 +21,5 @@ constexpr std::int16_t layer_2d_chooser = 110;
 // current project is the chosen one, its settings the loaded defaults), the
 // dialog id, the answer (1 after OK) and the working copy (terrain_import_ini)
 // as extra, which takes the attribute values on closing.
-std::int16_t project_import_settings_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                                     std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t project_import_settings_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                                     std::intptr_t user_data, std::intptr_t msg_data) noexcept;

@@ -63,59 +63,59 @@ void clear_marks(import_folder_scan& scan)
     for (project_node* p = scan.first_project.get(); p != nullptr; p = p->next.get()) p->delete_mark = 0;
 }
 
-void enable_if(std::int16_t dialogId, std::int16_t item, bool enabled)
+void enable_if(std::int16_t dialog_id, std::int16_t item, bool enabled)
 {
     if (enabled) {
-        QKEnableItem(dialogId, item);
+        QKEnableItem(dialog_id, item);
     } else {
-        QKDisableItem(dialogId, item);
+        QKDisableItem(dialog_id, item);
     }
 }
 
-void fill_list(std::int16_t dialogId, import_folder_scan& scan)
+void fill_list(std::int16_t dialog_id, import_folder_scan& scan)
 {
-    QKListSetTabFieldCount(dialogId, list, static_cast<std::int16_t>(tab_fields.size()));
+    QKListSetTabFieldCount(dialog_id, list, static_cast<std::int16_t>(tab_fields.size()));
     for (std::size_t f = 0; f < tab_fields.size(); ++f) {
         const tab_field& field = tab_fields[f];
-        QKListSetTabFieldData(dialogId, list, static_cast<std::int16_t>(f + 1), field.begin, field.end,
+        QKListSetTabFieldData(dialog_id, list, static_cast<std::int16_t>(f + 1), field.begin, field.end,
                               field.first_code, tab_second_code, false, true);
     }
     std::int16_t row = 0;
     for (project_node* p = scan.first_project.get(); p != nullptr; p = p->next.get()) {
-        QKListInsertItem(dialogId, list, -1);
+        QKListInsertItem(dialog_id, list, -1);
         ++row;
-        QKListSetTabItemText(dialogId, list, row, name_field, p->name_text());
+        QKListSetTabItemText(dialog_id, list, row, name_field, p->name_text());
         for (std::size_t flag = 0; flag < category_flag_count; ++flag) {
-            QKListSetTabItemIcon(dialogId, list, row, static_cast<std::int16_t>(first_flag_field + flag),
+            QKListSetTabItemIcon(dialog_id, list, row, static_cast<std::int16_t>(first_flag_field + flag),
                                  icon(flag_icon(*p, flag)));
         }
-        QKListSetTabItemIcon(dialogId, list, row, mark_field, icon(mark_icon(*p)));
+        QKListSetTabItemIcon(dialog_id, list, row, mark_field, icon(mark_icon(*p)));
         p->chosen = 0;
     }
 }
 
-void list_click(std::int16_t dialogId, import_folder_scan& scan, std::int16_t& selected, const QKListClickData& click)
+void list_click(std::int16_t dialog_id, import_folder_scan& scan, std::int16_t& selected, const QKListClickData& click)
 {
-    if (selected != 0) QKListDeselectItem(dialogId, list, selected);
+    if (selected != 0) QKListDeselectItem(dialog_id, list, selected);
     selected = click.row;
-    QKListSelectItem(dialogId, list, selected);
-    enable_if(dialogId, ok, selected >= 1);
+    QKListSelectItem(dialog_id, list, selected);
+    enable_if(dialog_id, ok, selected >= 1);
 
     project_node* project = scan.project_at_row(click.row);
     if (project == nullptr) return;
     if (click.field == mark_field) {
         project->delete_mark = project->delete_mark != 0 ? 0 : 1;
-        QKListSetTabItemIcon(dialogId, list, click.row, mark_field, icon(mark_icon(*project)));
-        enable_if(dialogId, delete_marked, any_marked(scan));
+        QKListSetTabItemIcon(dialog_id, list, click.row, mark_field, icon(mark_icon(*project)));
+        enable_if(dialog_id, delete_marked, any_marked(scan));
     } else if (click.field >= first_flag_field && click.field <= last_flag_field) {
         const auto flag = static_cast<std::size_t>(click.field - first_flag_field);
         if (project->present[flag] == 0) return;
         project->include[flag] = project->include[flag] != 0 ? 0 : 1;
-        QKListSetTabItemIcon(dialogId, list, click.row, click.field, icon(flag_icon(*project, flag)));
+        QKListSetTabItemIcon(dialog_id, list, click.row, click.field, icon(flag_icon(*project, flag)));
     }
 }
 
-std::int16_t click(std::int16_t dialogId, std::int16_t item, const dialog_user_data& data, std::intptr_t msgData)
+std::int16_t click(std::int16_t dialog_id, std::int16_t item, const dialog_user_data& data, std::intptr_t msg_data)
 {
     auto& scan = *static_cast<import_folder_scan*>(data.owner);
     auto& selected = *static_cast<std::int16_t*>(data.extra);
@@ -132,7 +132,7 @@ std::int16_t click(std::int16_t dialogId, std::int16_t item, const dialog_user_d
     case import_archive: *data.answer = project_list_answer::import_archive; return 1;
     case delete_marked: *data.answer = project_list_answer::delete_marked; return 1;
     case list:
-        if (msgData != 0) list_click(dialogId, scan, selected, *reinterpret_cast<const QKListClickData*>(msgData));
+        if (msg_data != 0) list_click(dialog_id, scan, selected, *reinterpret_cast<const QKListClickData*>(msg_data));
         return 0;
     default: return 0;
     }
@@ -140,42 +140,42 @@ std::int16_t click(std::int16_t dialogId, std::int16_t item, const dialog_user_d
 
 } // namespace
 
-std::int16_t project_list_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                          std::intptr_t userData, std::intptr_t msgData) noexcept
+std::int16_t project_list_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                          std::intptr_t user_data, std::intptr_t msg_data) noexcept
 {
     return guarded_callback("project_list_dialog_callback()", [&]() -> std::int16_t {
-        const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
+        const auto* data = reinterpret_cast<const dialog_user_data*>(user_data);
         if (data == nullptr) return 0;
         auto& scan = *static_cast<import_folder_scan*>(data->owner);
         const std::int16_t selected = *static_cast<const std::int16_t*>(data->extra);
-        enable_if(dialogId, ok, selected >= 1);
-        enable_if(dialogId, delete_marked, any_marked(scan));
+        enable_if(dialog_id, ok, selected >= 1);
+        enable_if(dialog_id, delete_marked, any_marked(scan));
         switch (message) {
-        case QK_Init: fill_list(dialogId, scan); return 0;
-        case QK_Click: return click(dialogId, item, *data, msgData);
+        case QK_Init: fill_list(dialog_id, scan); return 0;
+        case QK_Click: return click(dialog_id, item, *data, msg_data);
         default: return 0;
         }
     });
 }
 
 std::int16_t delete_confirm_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item,
-                                            std::intptr_t userData, std::intptr_t) noexcept
+                                            std::intptr_t user_data, std::intptr_t) noexcept
 {
-    const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
+    const auto* data = reinterpret_cast<const dialog_user_data*>(user_data);
     if (message != QK_Click || data == nullptr || (item != 1 && item != 2)) return 0;
     *data->answer = item == 1 ? 1 : 0;
     return 1;
 }
 
-std::int16_t delete_error_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                          std::intptr_t userData, std::intptr_t) noexcept
+std::int16_t delete_error_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                          std::intptr_t user_data, std::intptr_t) noexcept
 {
     return guarded_callback("delete_error_dialog_callback()", [&]() -> std::int16_t {
-        const auto* data = reinterpret_cast<const dialog_user_data*>(userData);
+        const auto* data = reinterpret_cast<const dialog_user_data*>(user_data);
         if (message == QK_Init && data != nullptr) {
             char count[16] = {};
             const auto written = std::to_chars(count, count + sizeof count - 1, static_cast<std::int32_t>(*data->answer));
-            QKSetItemText(dialogId, 3, QZ::UniString(std::string_view(count, static_cast<std::size_t>(written.ptr - count)), CC_UTF8));
+            QKSetItemText(dialog_id, 3, QZ::UniString(std::string_view(count, static_cast<std::size_t>(written.ptr - count)), CC_UTF8));
             return 0;
         }
         return message == QK_Click && item == 1 ? 1 : 0;

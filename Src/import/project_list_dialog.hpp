@@ -34,11 +34,11 @@ constexpr std::int32_t icon_cell_absent = 32730;
 
 // User data: the command's dialog_user_data; owner the import_folder_scan,
 // answer as above, extra the selected row (std::int16_t, 0 none).
-std::int16_t project_list_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                          std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t project_list_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                          std::intptr_t user_data, std::intptr_t msg_data) noexcept;
 // Yes writes answer 1, No answer 0; either closes.
-std::int16_t delete_confirm_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                            std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t delete_confirm_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                            std::intptr_t user_data, std::intptr_t msg_data) noexcept;
 // Shows the failure count held in the answer; OK closes.
-std::int16_t delete_error_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                          std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t delete_error_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                          std::intptr_t user_data, std::intptr_t msg_data) noexcept;

@@ -150,15 +150,15 @@ bool origin_location_values::any() const noexcept
            zone;
 }
 
-origin_read_result read_origin_location_values(QF::Location originFile, origin_location_values& values)
+origin_read_result read_origin_location_values(QF::Location origin_file, origin_location_values& values)
 {
     values = origin_location_values{};
     origin_file_text file;
-    if (originFile.IsEmpty() || file.read(originFile) != NoError) return origin_read_result::unreadable;
+    if (origin_file.IsEmpty() || file.read(origin_file) != NoError) return origin_read_result::unreadable;
     std::array<bool, location_keys.size()> found{};
-    std::size_t foundCount = 0;
+    std::size_t found_count = 0;
     QZ::UniString line;
-    while (foundCount < found.size() && file.next_line(line, true)) {
+    while (found_count < found.size() && file.next_line(line, true)) {
         for (std::size_t k = 0; k < location_keys.size(); ++k) {
             const location_key& key = location_keys[k];
             std::optional<QZ::UniString> value = origin_key_value(line, key.key, key.min_length);
@@ -166,7 +166,7 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
             if (std::optional<double>* number = number_slot(values, key.slot)) {
                 const std::optional<double> converted = leading_number(value->ToCStr(CC_Default));
                 if (!converted) {
-                    report_bad_number(originFile, key, *value);
+                    report_bad_number(origin_file, key, *value);
                     return origin_read_result::bad_number;
                 }
                 *number = converted;
@@ -175,7 +175,7 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
             }
             if (!found[k]) {
                 found[k] = true;
-                ++foundCount;
+                ++found_count;
             }
             break;
         }
@@ -183,18 +183,18 @@ origin_read_result read_origin_location_values(QF::Location originFile, origin_l
     return origin_read_result::read;
 }
 
-void set_project_location(const QF::Location& originFile)
+void set_project_location(const QF::Location& origin_file)
 {
     origin_location_values values;
-    if (read_origin_location_values(originFile, values) != origin_read_result::read || !values.any()) return;
+    if (read_origin_location_values(origin_file, values) != origin_read_result::read || !values.any()) return;
     store(values);
 }
 
 std::int16_t overwrite_confirm_dialog_callback(std::int16_t message, std::int16_t, std::int16_t item,
-                                               std::intptr_t userData, std::intptr_t) noexcept
+                                               std::intptr_t user_data, std::intptr_t) noexcept
 {
     if (message != QK_Click) return 0;
-    auto* answer = reinterpret_cast<std::uint32_t*>(userData);
+    auto* answer = reinterpret_cast<std::uint32_t*>(user_data);
     if (answer != nullptr) *answer = item == 1 ? 1 : 2;
     return 1;
 }

@@ -128,12 +128,12 @@ void read_local_origin_coordinates(QF::Location location, double* x, double* y)
     }
 }
 
-void read_local_origin_metadata(QF::Location location, QZ::UniString* heightSystem, QZ::UniString* projection,
+void read_local_origin_metadata(QF::Location location, QZ::UniString* height_system, QZ::UniString* projection,
                                 QZ::UniString* zone)
 {
     origin_file_text file;
     if (file.read(std::move(location)) != NoError) return;
-    const std::array<QZ::UniString*, 3> outputs{heightSystem, projection, zone};
+    const std::array<QZ::UniString*, 3> outputs{height_system, projection, zone};
     std::array<bool, 3> found{};
     QZ::UniString line;
     while (!(found[0] && found[1] && found[2]) && file.next_line(line, false)) {

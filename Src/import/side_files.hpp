@@ -18,7 +18,7 @@ void read_local_origin_coordinates(QF::Location location, double* x, double* y);
 // "Kartprojeksjon:" and "Sone:" lines; each output is overwritten only when
 // its key is found. A file that cannot be read leaves all three (its read
 // failure is reported).
-void read_local_origin_metadata(QF::Location location, QZ::UniString* heightSystem, QZ::UniString* projection,
+void read_local_origin_metadata(QF::Location location, QZ::UniString* height_system, QZ::UniString* projection,
                                 QZ::UniString* zone);
 
 // The outer ring of "Area.json" in file order, from its "coordinates" (a

@@ -12,5 +12,5 @@ struct dialog_user_data {
 };
 
 // Answers 1 (close) for a click on item 1, else 0.
-std::int16_t close_on_ok_dialog_callback(std::int16_t message, std::int16_t dialogId, std::int16_t item,
-                                         std::intptr_t userData, std::intptr_t msgData) noexcept;
+std::int16_t close_on_ok_dialog_callback(std::int16_t message, std::int16_t dialog_id, std::int16_t item,
+                                         std::intptr_t user_data, std::intptr_t msg_data) noexcept;

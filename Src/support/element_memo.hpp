@@ -22,15 +22,15 @@ inline void memo_handle_set(QWHandle& field, QWHandle handle)
     field = handle;
 }
 
-// Puts the parameter list of the saved or shipped part `libpartIndex` into the
+// Puts the parameter list of the saved or shipped part `libpart_index` into the
 // memo (its default size A and B is not wanted) and its count into *count.
 // Answers the host's error; the memo owns whatever handle it got.
-inline host_error memo_params_get(host_element_memo& memo, std::int32_t libpartIndex, std::int32_t* count)
+inline host_error memo_params_get(host_element_memo& memo, std::int32_t libpart_index, std::int32_t* count)
 {
     double a = 0.0;
     double b = 0.0;
     QWHandle params = nullptr;
-    const host_error listed = host_libpart_params_get(libpartIndex, &a, &b, count, &params);
+    const host_error listed = host_libpart_params_get(libpart_index, &a, &b, count, &params);
     memo_handle_set(memo.params, params);
     return listed;
 }

@@ -43,14 +43,14 @@ host_error host_report_write(std::int32_t flag, const char* text)
     return host_call<host_slot::report_write>(host_token(), flag, &format, text);
 }
 
-host_error host_menu_register(std::int16_t menuId, std::int16_t promptId, std::int32_t value, std::int32_t flags)
+host_error host_menu_register(std::int16_t menu_id, std::int16_t prompt_id, std::int32_t value, std::int32_t flags)
 {
-    return host_call<host_slot::menu_register>(menuId, promptId, value, flags);
+    return host_call<host_slot::menu_register>(menu_id, prompt_id, value, flags);
 }
 
-host_error host_menu_handler_install(std::int16_t menuId, MenuCommandHandler_fn handler)
+host_error host_menu_handler_install(std::int16_t menu_id, MenuCommandHandler_fn handler)
 {
-    return host_call<host_slot::menu_handler_install>(host_token(), menuId, handler);
+    return host_call<host_slot::menu_handler_install>(host_token(), menu_id, handler);
 }
 
 host_error host_env_request(std::uint32_t code, void* first, void* second, void* third)
@@ -63,18 +63,18 @@ host_error host_env_get_application_info(host_application_info* info)
     return host_env_request(host_request::ApplicationInfo, info, nullptr);
 }
 
-host_error host_ui_setup_attribute_control(std::uint32_t kind, std::int16_t dialogId, std::int16_t item)
+host_error host_ui_setup_attribute_control(std::uint32_t kind, std::int16_t dialog_id, std::int16_t item)
 {
     host_attribute_control_record control{};
     control.kind = kind;
-    control.dialog_id = dialogId;
+    control.dialog_id = dialog_id;
     control.item = item;
     return host_env_request(host_request::SetupAttributeControl, &control, nullptr);
 }
 
-host_error host_resource_string_get(QZ::UniString* text, std::int32_t resId, std::int32_t index)
+host_error host_resource_string_get(QZ::UniString* text, std::int32_t res_id, std::int32_t index)
 {
-    return QHGetIndString_ParamAdapter(text, resId, index, host_resource_module_get());
+    return QHGetIndString_ParamAdapter(text, res_id, index, host_resource_module_get());
 }
 
 namespace host_calls_detail {
@@ -86,9 +86,9 @@ host_error call_undoable_command(const QZ::UniString& title, host_undoable_body_
 
 } // namespace host_calls_detail
 
-host_error host_element_type_set(host_element_record* element, std::int32_t typeId)
+host_error host_element_type_set(host_element_record* element, std::int32_t type_id)
 {
-    return host_call<host_slot::element_type_set>(host_token(), element, typeId);
+    return host_call<host_slot::element_type_set>(host_token(), element, type_id);
 }
 
 host_error host_element_defaults_get(host_element_record* element, host_element_memo* memo)
@@ -135,10 +135,10 @@ host_error host_libpart_params_build(const host_libpart_record* part, QWHandle p
     return host_call<host_slot::libpart_params_build>(host_token(), part, params, a, b, reserved1, data, reserved2);
 }
 
-host_error host_libpart_params_get(std::int32_t libpartIndex, double* a, double* b, std::int32_t* count,
+host_error host_libpart_params_get(std::int32_t libpart_index, double* a, double* b, std::int32_t* count,
                                    QWHandle* params)
 {
-    return host_call<host_slot::libpart_params_get>(host_token(), libpartIndex, a, b, count, params);
+    return host_call<host_slot::libpart_params_get>(host_token(), libpart_index, a, b, count, params);
 }
 
 host_error host_libpart_details_set(const host_libpart_record* part, QWHandle data,

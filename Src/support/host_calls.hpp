@@ -32,17 +32,17 @@ void host_resource_module_set(QH::Module module);
 // Shows a message to the user; the text is shown as it stands (flag 1: plain).
 host_error host_report_write(std::int32_t flag, const char* text);
 
-host_error host_menu_register(std::int16_t menuId, std::int16_t promptId, std::int32_t value, std::int32_t flags);
-host_error host_menu_handler_install(std::int16_t menuId, MenuCommandHandler_fn handler);
+host_error host_menu_register(std::int16_t menu_id, std::int16_t prompt_id, std::int32_t value, std::int32_t flags);
+host_error host_menu_handler_install(std::int16_t menu_id, MenuCommandHandler_fn handler);
 host_error host_env_request(std::uint32_t code, void* first, void* second, void* third = nullptr);
 host_error host_env_get_application_info(host_application_info* info);
 
 // Binds a dialog item as the host's attribute chooser of the given kind
 // ('SUCC'): 0 pen, 1 background pen, 2 fill, 17 surface, 18 layer.
-host_error host_ui_setup_attribute_control(std::uint32_t kind, std::int16_t dialogId, std::int16_t item);
+host_error host_ui_setup_attribute_control(std::uint32_t kind, std::int16_t dialog_id, std::int16_t item);
 
 // One item (from 1) of a string list of the plug-in's resources.
-host_error host_resource_string_get(QZ::UniString* text, std::int32_t resId, std::int32_t index);
+host_error host_resource_string_get(QZ::UniString* text, std::int32_t res_id, std::int32_t index);
 
 // Runs `body` (a callable answering host_error) once, before the call returns,
 // as one undoable step titled `title`; answers the body's result. Elements can
@@ -56,7 +56,7 @@ host_error QLAPI_CallUndoableCommand(const QZ::UniString& title, Body&& body);
 // type, set, and created; the memo's handles are the memo's from the defaults
 // on, and host_element_memo_dispose kills all of them (also the array handles
 // inside its parameter records).
-host_error host_element_type_set(host_element_record* element, std::int32_t typeId);
+host_error host_element_type_set(host_element_record* element, std::int32_t type_id);
 host_error host_element_defaults_get(host_element_record* element, host_element_memo* memo);
 // 0, APIERR_NEEDSUNDOSCOPE outside an undoable command, APIERR_IRREGULARPOLY
 // for a mesh outline that is not a simple closed polygon, or another error.
@@ -83,7 +83,7 @@ host_error host_libpart_params_build(const host_libpart_record* part, QWHandle p
 // The parameter list of a saved or shipped part: a new handle of
 // host_parameter_record (into a memo's params, which then owns it) and its
 // count; A and B are the part's default size.
-host_error host_libpart_params_get(std::int32_t libpartIndex, double* a, double* b, std::int32_t* count,
+host_error host_libpart_params_get(std::int32_t libpart_index, double* a, double* b, std::int32_t* count,
                                    QWHandle* params);
 host_error host_libpart_details_set(const host_libpart_record* part, QWHandle data,
                                     const host_libpart_details_record* details);

@@ -11,7 +11,7 @@ bool host_language_is_norwegian();
 constexpr std::int16_t menu_id_first = 32501;
 constexpr std::int16_t norwegian_id_offset = 20;
 // Resource ids of dialogs and their Norwegian twins.
-constexpr std::int16_t localized_id(std::int16_t englishId, bool norwegian)
+constexpr std::int16_t localized_id(std::int16_t english_id, bool norwegian)
 {
-    return static_cast<std::int16_t>(norwegian ? englishId + norwegian_id_offset : englishId);
+    return static_cast<std::int16_t>(norwegian ? english_id + norwegian_id_offset : english_id);
 }

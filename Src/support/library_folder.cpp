@@ -7,7 +7,7 @@
 
 #include <new>
 
-host_error find_library_folder(QF::Location** folder, [[maybe_unused]] bool takeListedLibrary)
+host_error find_library_folder(QF::Location** folder, [[maybe_unused]] bool take_listed_library)
 {
     *folder = nullptr;
     try {

@@ -10,7 +10,7 @@
 // On success *folder is a new location in host memory, owned by the caller and
 // released with QZ::HostDelete<QF::Location>; on failure it stays null. The
 // second argument is true at every call: take the library the list indexes.
-host_error find_library_folder(QF::Location** folder, bool takeListedLibrary);
+host_error find_library_folder(QF::Location** folder, bool take_listed_library);
 
 // How creating a part in that folder ended.
 enum class libpart_create_outcome { created, no_folder, refused };

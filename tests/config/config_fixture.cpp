@@ -4,6 +4,7 @@
 
 #include "support/errors.hpp"
 #include "sim/control.hpp"
+#include "scratch_path.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,11 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-void config_fixture::SetUp()
+void ConfigFixture::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvik-config-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_scratch_folder("quorvik-config-");
     std::filesystem::create_directories(plugin_dir());
     std::filesystem::create_directories(documents_dir());
     std::filesystem::create_directories(import_parent_dir());
@@ -27,7 +26,7 @@ void config_fixture::SetUp()
     sim::fs::set_special_location(13, import_parent_dir().string());
 }
 
-void config_fixture::TearDown()
+void ConfigFixture::TearDown()
 {
     sim::faults::reset();
     sim::platform::reset();
@@ -35,14 +34,14 @@ void config_fixture::TearDown()
     std::filesystem::remove_all(root_, ignored);
 }
 
-void config_fixture::write_file(const std::filesystem::path& path, const std::string& bytes)
+void ConfigFixture::write_file(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.good()) << path;
 }
 
-std::string config_fixture::read_file(const std::filesystem::path& path)
+std::string ConfigFixture::read_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

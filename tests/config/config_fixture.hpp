@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-class config_fixture : public ::testing::Test {
+class ConfigFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

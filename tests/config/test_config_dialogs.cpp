@@ -27,11 +27,11 @@ std::vector<std::string>& driver_failures()
 
 void record_driver_failure(const std::string& message) { driver_failures().push_back(message); }
 
-class dialog_test : public config_fixture {
+class DialogTest : public ConfigFixture {
 protected:
     void SetUp() override
     {
-        config_fixture::SetUp();
+        ConfigFixture::SetUp();
         sim::dialogs::reset();
         sim::dialogs::set_fatal_handler(&record_driver_failure);
         driver_failures().clear();
@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(driver_failures(), texts{});
         EXPECT_EQ(sim::dialogs::leftover_message(), "");
         EXPECT_EQ(sim::memory::counts().live_blocks, blocks_before_);
-        config_fixture::TearDown();
+        ConfigFixture::TearDown();
     }
 
     void answer(const std::string& json)
@@ -73,7 +73,7 @@ private:
     std::size_t blocks_before_ = 0;
 };
 
-TEST_F(dialog_test, settings_ok_without_edits_writes_every_key)
+TEST_F(DialogTest, SettingsOkWithoutEditsWritesEveryKey)
 {
     answer(R"([{"dialog": 32502, "do": [{"click": 1}]}])");
     MenuTerrainSettingsOpen();
@@ -81,14 +81,14 @@ TEST_F(dialog_test, settings_ok_without_edits_writes_every_key)
     EXPECT_EQ(stand_in::reports(), texts{});
     // The shipped defaults, with the default import folder filled in.
     std::string expected = read_file(std::filesystem::path(QUORVIK_PACKAGE_DIR) / "terrainsettings.txt");
-    const std::string emptyFolder = "[user_import_folder=]\r\n";
-    ASSERT_EQ(expected.substr(expected.size() - emptyFolder.size()), emptyFolder);
-    expected.resize(expected.size() - emptyFolder.size());
+    const std::string empty_folder = "[user_import_folder=]\r\n";
+    ASSERT_EQ(expected.substr(expected.size() - empty_folder.size()), empty_folder);
+    expected.resize(expected.size() - empty_folder.size());
     expected += "[user_import_folder=" + hex_of((import_parent_dir() / "Quorvik").string()) + "]\r\n";
     EXPECT_EQ(saved(), expected);
 }
 
-TEST_F(dialog_test, settings_cancel_after_edits_writes_nothing)
+TEST_F(DialogTest, SettingsCancelAfterEditsWritesNothing)
 {
     answer(R"([{"dialog": 32502, "do": [{"set": 32, "value": 7}, {"check": 25, "value": 1}, {"click": 104},
                {"text": 103, "value": "/elsewhere"}, {"click": 2}]}])");
@@ -97,7 +97,7 @@ TEST_F(dialog_test, settings_cancel_after_edits_writes_nothing)
     EXPECT_EQ(stand_in::reports(), texts{});
 }
 
-TEST_F(dialog_test, settings_numbers_and_choosers_mirror_each_other_and_are_saved)
+TEST_F(DialogTest, SettingsNumbersAndChoosersMirrorEachOtherAndAreSaved)
 {
     answer(R"([{"dialog": 32502, "do": [
         {"set": 39, "value": 7}, {"set": 74, "value": 5}, {"set": 108, "value": 3}, {"set": 59, "value": 9},
@@ -116,7 +116,7 @@ TEST_F(dialog_test, settings_numbers_and_choosers_mirror_each_other_and_are_save
     }
 }
 
-TEST_F(dialog_test, settings_binds_every_chooser_with_its_kind)
+TEST_F(DialogTest, SettingsBindsEveryChooserWithItsKind)
 {
     answer(R"([{"dialog": 32502, "do": [{"click": 2}]}])");
     MenuTerrainSettingsOpen();
@@ -140,7 +140,7 @@ TEST_F(dialog_test, settings_binds_every_chooser_with_its_kind)
     EXPECT_EQ(bound, expected);
 }
 
-TEST_F(dialog_test, settings_lock_guards_the_folder_field)
+TEST_F(DialogTest, SettingsLockGuardsTheFolderField)
 {
     answer(R"([{"dialog": 32502, "do": [{"click": 104}, {"click": 104}, {"click": 2}]},
                {"dialog": 32502, "do": [{"click": 104}, {"click": 2}]}])");
@@ -153,14 +153,14 @@ TEST_F(dialog_test, settings_lock_guards_the_folder_field)
     EXPECT_EQ(closed_item(104).image, picture_folder_unlocked);
 }
 
-TEST_F(dialog_test, settings_saves_an_edited_folder_trimmed)
+TEST_F(DialogTest, SettingsSavesAnEditedFolderTrimmed)
 {
     answer(R"([{"dialog": 32502, "do": [{"click": 104}, {"text": 103, "value": "  /data/kart  "}, {"click": 1}]}])");
     MenuTerrainSettingsOpen();
     EXPECT_NE(saved().find("[user_import_folder=" + hex_of("/data/kart") + "]\r\n"), std::string::npos) << saved();
 }
 
-TEST_F(dialog_test, settings_folder_button_takes_the_chosen_folder)
+TEST_F(DialogTest, SettingsFolderButtonTakesTheChosenFolder)
 {
     const std::string chosen = (root() / "Chosen").string();
     std::filesystem::create_directories(chosen);
@@ -172,7 +172,7 @@ TEST_F(dialog_test, settings_folder_button_takes_the_chosen_folder)
     EXPECT_NE(saved().find("[user_import_folder=" + hex_of(chosen) + "]\r\n"), std::string::npos) << saved();
 }
 
-TEST_F(dialog_test, settings_in_norwegian)
+TEST_F(DialogTest, SettingsInNorwegian)
 {
     stand_in::set_norwegian(true);
     answer(R"([{"dialog": 32522, "do": [{"click": 1}]}])");
@@ -182,7 +182,7 @@ TEST_F(dialog_test, settings_in_norwegian)
     EXPECT_TRUE(std::filesystem::exists(user_file()));
 }
 
-TEST_F(dialog_test, settings_without_shipped_file_reports_and_shows_nothing)
+TEST_F(DialogTest, SettingsWithoutShippedFileReportsAndShowsNothing)
 {
     std::filesystem::remove(plugin_dir() / "terrainsettings.txt");
     MenuTerrainSettingsOpen();
@@ -196,7 +196,7 @@ TEST_F(dialog_test, settings_without_shipped_file_reports_and_shows_nothing)
         << stand_in::reports()[0];
 }
 
-TEST_F(dialog_test, settings_save_failure_is_reported)
+TEST_F(DialogTest, SettingsSaveFailureIsReported)
 {
     answer(R"([{"dialog": 32502, "do": [{"click": 1}]}])");
     sim::faults::fail_file_open(QF_AccessDenied, 2);   // the shipped file's open succeeds
@@ -212,7 +212,7 @@ TEST_F(dialog_test, settings_save_failure_is_reported)
 
 // A user copy that exists but cannot be read is reported before the dialog
 // opens; Cancel leaves it untouched, OK keeps it beside the new one.
-TEST_F(dialog_test, AnUnreadableUserCopyIsReportedAndKept)
+TEST_F(DialogTest, AnUnreadableUserCopyIsReportedAndKept)
 {
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "OK" : "Cancel");
@@ -232,7 +232,7 @@ TEST_F(dialog_test, AnUnreadableUserCopyIsReportedAndKept)
     }
 }
 
-TEST(settings_callback, item_kind_answers)
+TEST(SettingsCallback, ItemKindAnswers)
 {
     const std::pair<std::int16_t, std::int16_t> cases[] = {
         {32, 0}, {45, 0}, {59, 0}, {103, 0}, {108, 0}, {1, 1}, {25, 1}, {31, 1},
@@ -243,7 +243,7 @@ TEST(settings_callback, item_kind_answers)
     }
 }
 
-TEST_F(dialog_test, help_links_open_and_the_dialog_stays_until_ok)
+TEST_F(DialogTest, HelpLinksOpenAndTheDialogStaysUntilOk)
 {
     answer(R"([{"dialog": 32503, "do": [{"click": 3}, {"click": 3}, {"click": 5}, {"click": 7}, {"click": 2},
                {"click": 1}]}])");
@@ -253,7 +253,7 @@ TEST_F(dialog_test, help_links_open_and_the_dialog_stays_until_ok)
     EXPECT_EQ(stand_in::reports(), texts{});
 }
 
-TEST_F(dialog_test, help_and_about_in_norwegian)
+TEST_F(DialogTest, HelpAndAboutInNorwegian)
 {
     stand_in::set_norwegian(true);
     answer(R"([{"dialog": 32523, "do": [{"click": 7}, {"click": 1}]}, {"dialog": 32524, "do": [{"click": 1}]}])");
@@ -265,7 +265,7 @@ TEST_F(dialog_test, help_and_about_in_norwegian)
     EXPECT_EQ(sim::dialogs::shown(), (std::vector<std::int32_t>{32523, 32524}));
 }
 
-TEST_F(dialog_test, help_without_link_file_reports_and_shows_nothing)
+TEST_F(DialogTest, HelpWithoutLinkFileReportsAndShowsNothing)
 {
     std::filesystem::remove(plugin_dir() / "url.txt");
     MenuHelpOpen();
@@ -277,7 +277,7 @@ TEST_F(dialog_test, help_without_link_file_reports_and_shows_nothing)
         << stand_in::reports()[0];
 }
 
-TEST_F(dialog_test, about_closes_only_on_ok)
+TEST_F(DialogTest, AboutClosesOnlyOnOk)
 {
     answer(R"([{"dialog": 32504, "do": [{"click": 3}, {"click": 1}]}])");
     MenuAboutOpen();

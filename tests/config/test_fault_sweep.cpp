@@ -41,11 +41,11 @@ const swept_command swept_commands[] = {
     {"About", 32506, R"([{"dialog": 32504, "do": [{"click": 1}]}])"},
 };
 
-class FaultSweep : public config_fixture, public ::testing::WithParamInterface<swept_command> {
+class FaultSweep : public ConfigFixture, public ::testing::WithParamInterface<swept_command> {
 protected:
     void SetUp() override
     {
-        config_fixture::SetUp();
+        ConfigFixture::SetUp();
         write_file(plugin_dir() / "terrainsettings.txt", "[pen_roads=7]");
         write_file(plugin_dir() / "url.txt", "[open_main=https://shop.example/]\r\n"
                                              "[support_main=https://help.example/]\r\n"
@@ -57,7 +57,7 @@ protected:
     void TearDown() override
     {
         sim::dialogs::reset();
-        config_fixture::TearDown();
+        ConfigFixture::TearDown();
     }
 
     // What a complete run leaves: the saved settings, the links opened, the
@@ -119,7 +119,7 @@ TEST_P(FaultSweep, EveryFailureEndsCompleteOrReported)
     }
 }
 
-TEST_F(config_fixture, OutOfMemoryIsReportedWithTheCommandsName)
+TEST_F(ConfigFixture, OutOfMemoryIsReportedWithTheCommandsName)
 {
     ASSERT_EQ(plugin_initialize(), NoError);
     sim::memory::fail_nth_request(1);   // the settings object
@@ -130,7 +130,7 @@ TEST_F(config_fixture, OutOfMemoryIsReportedWithTheCommandsName)
     EXPECT_EQ(sim::fs::init_depth(), 0);
 }
 
-TEST_F(config_fixture, TheEnvironmentCheckAnswersOneWhenMemoryRunsOut)
+TEST_F(ConfigFixture, TheEnvironmentCheckAnswersOneWhenMemoryRunsOut)
 {
     for (std::size_t n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);

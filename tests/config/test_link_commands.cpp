@@ -23,9 +23,9 @@ const char* const shop_and_links = "[open_main=https://shop.example/start now]\r
                                    "[help_youtube_videos=https://video.example/]\r\n"
                                    "[help_terrain_data_web_url=https://data.example/]\r\n";
 
-class link_test : public config_fixture {};
+class LinkTest : public ConfigFixture {};
 
-TEST_F(link_test, shop_and_support_open_the_first_word_of_their_links)
+TEST_F(LinkTest, ShopAndSupportOpenTheFirstWordOfTheirLinks)
 {
     write_file(plugin_dir() / "url.txt", shop_and_links);
     const auto before = sim::memory::counts();
@@ -36,7 +36,7 @@ TEST_F(link_test, shop_and_support_open_the_first_word_of_their_links)
     EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
 }
 
-TEST_F(link_test, missing_link_file_is_reported_and_opens_nothing)
+TEST_F(LinkTest, MissingLinkFileIsReportedAndOpensNothing)
 {
     const auto before = sim::memory::counts();
     MenuWebsiteLogin();
@@ -51,11 +51,11 @@ TEST_F(link_test, missing_link_file_is_reported_and_opens_nothing)
     EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
 }
 
-class help_link_test : public config_fixture {
+class HelpLinkTest : public ConfigFixture {
 protected:
     void SetUp() override
     {
-        config_fixture::SetUp();
+        ConfigFixture::SetUp();
         write_file(plugin_dir() / "url.txt", shop_and_links);
         links_ = QZ::make_host<url_ini>();
         ASSERT_TRUE(links_->init());
@@ -66,7 +66,7 @@ private:
     QZ::HostPtr<url_ini> links_;
 };
 
-TEST_F(help_link_test, the_user_guide_opens_as_the_file_next_to_the_plugin)
+TEST_F(HelpLinkTest, TheUserGuideOpensAsTheFileNextToThePlugin)
 {
     MenuHelpOpen_UserGuide(links());
     MenuHelpOpen_UserGuide(links());
@@ -76,14 +76,14 @@ TEST_F(help_link_test, the_user_guide_opens_as_the_file_next_to_the_plugin)
     EXPECT_TRUE(stand_in::reports().empty());
 }
 
-TEST_F(help_link_test, videos_and_terrain_data_open_their_links)
+TEST_F(HelpLinkTest, VideosAndTerrainDataOpenTheirLinks)
 {
     MenuHelpOpen_Videos(links());
     MenuHelpOpen_TerrainData(links());
     EXPECT_EQ(stand_in::opened(), (texts{"https://video.example/", "https://data.example/"}));
 }
 
-TEST_F(help_link_test, an_unknown_plugin_location_is_reported)
+TEST_F(HelpLinkTest, AnUnknownPluginLocationIsReported)
 {
     stand_in::set_plugin_file("");
     MenuHelpOpen_UserGuide(links());
@@ -93,7 +93,7 @@ TEST_F(help_link_test, an_unknown_plugin_location_is_reported)
                                      APIERR_NOTINIT)}));
 }
 
-TEST(open_link, hands_the_text_over_whole)
+TEST(OpenLink, HandsTheTextOverWhole)
 {
     stand_in::clear_records();
     const std::string longest = "https://x.example/" + std::string(1791 - 18, 'a') + "\xC3\xB8";

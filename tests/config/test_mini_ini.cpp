@@ -21,14 +21,14 @@ QZ::UniString text_of(const std::string& text) { return QZ::UniString(text, CC_U
 
 // The reader's storage, sized as a caller chooses.
 struct reader_storage {
-    explicit reader_storage(std::size_t entryCount, std::size_t bufferSize = 4096)
-        : entries(entryCount), buffer(bufferSize) {}
+    explicit reader_storage(std::size_t entry_count, std::size_t buffer_size = 4096)
+        : entries(entry_count), buffer(buffer_size) {}
     std::vector<MiniIniEntry> entries;
     std::vector<char> buffer;
     std::array<char, 8192> error{};
 };
 
-class mini_ini_test : public config_fixture {
+class MiniIniTest : public ConfigFixture {
 protected:
     // Writes `content` next to the plug-in file and reads it back.
     bool read_next_to_plugin(const std::string& content, reader_storage& storage)
@@ -69,9 +69,9 @@ const scan_case scan_cases[] = {
     {"no_entry_at_all", "just a comment\r\n", {}},
 };
 
-class mini_ini_scan : public mini_ini_test, public ::testing::WithParamInterface<scan_case> {};
+class MiniIniScan : public MiniIniTest, public ::testing::WithParamInterface<scan_case> {};
 
-TEST_P(mini_ini_scan, finds_the_entries_in_file_order)
+TEST_P(MiniIniScan, FindsTheEntriesInFileOrder)
 {
     reader_storage storage(40);
     // Entries left from an earlier use must all come back free.
@@ -85,10 +85,10 @@ TEST_P(mini_ini_scan, finds_the_entries_in_file_order)
     EXPECT_STREQ(storage.error.data(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, mini_ini_scan, ::testing::ValuesIn(scan_cases),
+INSTANTIATE_TEST_SUITE_P(cases, MiniIniScan, ::testing::ValuesIn(scan_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(mini_ini_test, a_full_array_keeps_the_first_entries)
+TEST_F(MiniIniTest, AFullArrayKeepsTheFirstEntries)
 {
     std::string content;
     for (int i = 1; i <= 41; ++i) content += "[k" + std::to_string(i) + "=" + std::to_string(i) + "]\r\n";
@@ -100,7 +100,7 @@ TEST_F(mini_ini_test, a_full_array_keeps_the_first_entries)
     EXPECT_EQ(found.back(), (std::pair<std::string, std::string>{"k40", "40"}));
 }
 
-TEST_F(mini_ini_test, reads_a_full_path)
+TEST_F(MiniIniTest, ReadsAFullPath)
 {
     const auto path = root() / "elsewhere.txt";
     write_file(path, "[a=1]");
@@ -135,9 +135,9 @@ const read_failure_case read_failures[] = {
      false, [] { sim::faults::fail_file_read(QF_AccessDenied); }},
 };
 
-class mini_ini_read_failure : public mini_ini_test, public ::testing::WithParamInterface<read_failure_case> {};
+class MiniIniReadFailure : public MiniIniTest, public ::testing::WithParamInterface<read_failure_case> {};
 
-TEST_P(mini_ini_read_failure, reports_and_leaves_the_entries)
+TEST_P(MiniIniReadFailure, ReportsAndLeavesTheEntries)
 {
     const read_failure_case& c = GetParam();
     if (c.content != nullptr) write_file(plugin_dir() / "url.txt", c.content);
@@ -156,10 +156,10 @@ TEST_P(mini_ini_read_failure, reports_and_leaves_the_entries)
     EXPECT_EQ(used_entries(storage.entries), (entry_list{{"kept", "as before"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, mini_ini_read_failure, ::testing::ValuesIn(read_failures),
+INSTANTIATE_TEST_SUITE_P(cases, MiniIniReadFailure, ::testing::ValuesIn(read_failures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(mini_ini_test, a_file_that_exactly_fills_the_buffer_is_read)
+TEST_F(MiniIniTest, AFileThatExactlyFillsTheBufferIsRead)
 {
     reader_storage storage(4, 5);
     ASSERT_TRUE(read_next_to_plugin("[a=1]", storage)) << storage.error.data();
@@ -168,7 +168,7 @@ TEST_F(mini_ini_test, a_file_that_exactly_fills_the_buffer_is_read)
 
 // The configuration objects leave their buffers uninitialised: what a read
 // finds there from before must not reach the entries.
-TEST_F(mini_ini_test, bytes_past_the_file_in_the_buffer_are_not_scanned)
+TEST_F(MiniIniTest, BytesPastTheFileInTheBufferAreNotScanned)
 {
     reader_storage storage(4, 64);
     const std::string stale = "[old=stale]";
@@ -180,13 +180,13 @@ TEST_F(mini_ini_test, bytes_past_the_file_in_the_buffer_are_not_scanned)
 
 // The writer.
 
-class mini_ini_write : public mini_ini_test {
+class MiniIniWrite : public MiniIniTest {
 protected:
     std::filesystem::path target() const { return root() / "out.txt"; }
-    bool write(std::span<const MiniIniEntry> entries, std::size_t bufferSize)
+    bool write(std::span<const MiniIniEntry> entries, std::size_t buffer_size)
     {
         // Not zeroed, as the configuration objects' buffers: only the text may reach the file.
-        buffer_.assign(bufferSize, 'x');
+        buffer_.assign(buffer_size, 'x');
         return MiniIniConfigWrite(text_of(target().string()), true, entries, buffer_, error_);
     }
     std::string error() const { return error_.data(); }
@@ -196,7 +196,7 @@ private:
     std::array<char, 8192> error_{};
 };
 
-TEST_F(mini_ini_write, the_text_must_stay_shorter_than_the_buffer)
+TEST_F(MiniIniWrite, TheTextMustStayShorterThanTheBuffer)
 {
     const MiniIniEntry entries[] = {make_entry("a", "1"), make_entry("b", "2")};
     EXPECT_FALSE(write(entries, 14));
@@ -207,7 +207,7 @@ TEST_F(mini_ini_write, the_text_must_stay_shorter_than_the_buffer)
     EXPECT_EQ(read_file(target()), "[a=1]\r\n[b=2]\r\n");
 }
 
-TEST_F(mini_ini_write, leaves_out_free_entries_and_writes_empty_values)
+TEST_F(MiniIniWrite, LeavesOutFreeEntriesAndWritesEmptyValues)
 {
     const MiniIniEntry entries[] = {make_entry("", "ignored"), make_entry("a", ""), MiniIniEntry{},
                                     make_entry("b", "x y")};
@@ -215,7 +215,7 @@ TEST_F(mini_ini_write, leaves_out_free_entries_and_writes_empty_values)
     EXPECT_EQ(read_file(target()), "[a=]\r\n[b=x y]\r\n");
 }
 
-TEST_F(mini_ini_write, cuts_an_older_longer_content)
+TEST_F(MiniIniWrite, CutsAnOlderLongerContent)
 {
     write_file(target(), std::string(500, '#'));
     const MiniIniEntry entries[] = {make_entry("a", "1")};
@@ -223,7 +223,7 @@ TEST_F(mini_ini_write, cuts_an_older_longer_content)
     EXPECT_EQ(read_file(target()), "[a=1]\r\n");
 }
 
-TEST_F(mini_ini_write, a_failure_before_opening_keeps_the_old_file)
+TEST_F(MiniIniWrite, AFailureBeforeOpeningKeepsTheOldFile)
 {
     write_file(target(), "[old=1]\r\n");
     const MiniIniEntry entries[] = {make_entry("a", std::string(100, 'x'))};
@@ -234,7 +234,7 @@ TEST_F(mini_ini_write, a_failure_before_opening_keeps_the_old_file)
     EXPECT_EQ(read_file(target()), "[old=1]\r\n");
 }
 
-TEST_F(mini_ini_write, a_missing_folder_fails_at_opening)
+TEST_F(MiniIniWrite, AMissingFolderFailsAtOpening)
 {
     const MiniIniEntry entries[] = {make_entry("a", "1")};
     std::vector<char> buffer(64);
@@ -245,7 +245,7 @@ TEST_F(mini_ini_write, a_missing_folder_fails_at_opening)
     EXPECT_EQ(message.rfind("MiniIniConfigWrite# QF::File::Open *", 0), 0u) << message;
 }
 
-TEST_F(mini_ini_write, a_failed_write_is_reported_with_the_host_code)
+TEST_F(MiniIniWrite, AFailedWriteIsReportedWithTheHostCode)
 {
     sim::faults::fail_file_write(QF_AccessDenied);
     const MiniIniEntry entries[] = {make_entry("a", "1")};
@@ -253,7 +253,7 @@ TEST_F(mini_ini_write, a_failed_write_is_reported_with_the_host_code)
     EXPECT_EQ(error(), host_error_text("MiniIniConfigWrite# QF::File::WriteBin", QF_AccessDenied));
 }
 
-TEST_F(mini_ini_write, writes_next_to_the_plugin_file_or_reports_its_location)
+TEST_F(MiniIniWrite, WritesNextToThePluginFileOrReportsItsLocation)
 {
     const MiniIniEntry entries[] = {make_entry("a", "1")};
     std::vector<char> buffer(64);
@@ -267,7 +267,7 @@ TEST_F(mini_ini_write, writes_next_to_the_plugin_file_or_reports_its_location)
               host_error_text("MiniIniConfigWrite# query QF::FileSystem::ApplicationFilePath", APIERR_NOTINIT));
 }
 
-TEST_F(mini_ini_write, limits_keys_and_values_and_reads_them_back)
+TEST_F(MiniIniWrite, LimitsKeysAndValuesAndReadsThemBack)
 {
     // Fields without their NUL are cut at their limits.
     MiniIniEntry full{};

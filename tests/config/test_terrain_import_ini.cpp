@@ -25,7 +25,7 @@ settings_ptr make_settings()
 
 std::string text_of(const QZ::UniString& text) { return std::string(text.ToCStr(CC_UTF8)); }
 
-class settings_test : public config_fixture {
+class SettingsTest : public ConfigFixture {
 protected:
     std::filesystem::path shipped_file() const { return plugin_dir() / "terrainsettings.txt"; }
     std::filesystem::path user_file() const { return documents_dir() / "Quorvik" / "terrainsettings.txt"; }
@@ -54,14 +54,14 @@ void expect_built_in_defaults(const terrain_import_ini& s)
     EXPECT_EQ(s.customs_2d_layer, 1);
 }
 
-TEST_F(settings_test, construction_gives_the_built_in_defaults)
+TEST_F(SettingsTest, ConstructionGivesTheBuiltInDefaults)
 {
     const settings_ptr s = make_settings();
     expect_built_in_defaults(*s);
     EXPECT_TRUE(s->user_import_folder.IsEmpty());
 }
 
-TEST_F(settings_test, shipped_file_completed_by_the_built_in_defaults)
+TEST_F(SettingsTest, ShippedFileCompletedByTheBuiltInDefaults)
 {
     write_file(shipped_file(), "[pen_roads=7]\r\n[fill_water=3]\r\n[include_vegetation=1]\r\n[customs_2d_layer=4]\r\n");
     const settings_ptr s = make_settings();
@@ -79,7 +79,7 @@ TEST_F(settings_test, shipped_file_completed_by_the_built_in_defaults)
     EXPECT_TRUE(std::filesystem::is_directory(documents_dir() / "Quorvik"));
 }
 
-TEST_F(settings_test, missing_shipped_file_fails_init)
+TEST_F(SettingsTest, MissingShippedFileFailsInit)
 {
     const settings_ptr s = make_settings();
     EXPECT_EQ(s->init(), 0);
@@ -88,7 +88,7 @@ TEST_F(settings_test, missing_shipped_file_fails_init)
         << message;
 }
 
-TEST_F(settings_test, user_copy_replaces_the_shipped_defaults_whole)
+TEST_F(SettingsTest, UserCopyReplacesTheShippedDefaultsWhole)
 {
     write_file(shipped_file(), "[pen_roads=7][include_houses=1][user_import_folder=2F73686970]");
     write_user_file("[include_terrain=1]");
@@ -100,7 +100,7 @@ TEST_F(settings_test, user_copy_replaces_the_shipped_defaults_whole)
     EXPECT_EQ(text_of(s->user_import_folder), default_import_folder());
 }
 
-TEST_F(settings_test, unreadable_user_copy_leaves_the_built_in_defaults)
+TEST_F(SettingsTest, UnreadableUserCopyLeavesTheBuiltInDefaults)
 {
     // An empty file, and a folder where the file should be: both are there,
     // so their load is tried, fails and leaves the built-in defaults.
@@ -125,7 +125,7 @@ TEST_F(settings_test, unreadable_user_copy_leaves_the_built_in_defaults)
     }
 }
 
-TEST_F(settings_test, SaveKeepsAnUnreadableUserCopyBesideItFirst)
+TEST_F(SettingsTest, SaveKeepsAnUnreadableUserCopyBesideItFirst)
 {
     write_file(shipped_file(), "[pen_roads=7]");
     write_user_file("");
@@ -147,7 +147,7 @@ TEST_F(settings_test, SaveKeepsAnUnreadableUserCopyBesideItFirst)
     EXPECT_EQ(read_file(kept), "older");
 }
 
-TEST_F(settings_test, a_chosen_import_folder_elsewhere_is_not_created)
+TEST_F(SettingsTest, AChosenImportFolderElsewhereIsNotCreated)
 {
     const std::string chosen = (root() / "Mine").string();
     write_file(shipped_file(), "[user_import_folder=" + hex_of(chosen) + "]");
@@ -185,9 +185,9 @@ const value_case value_cases[] = {
     {"unknown_keys_are_ignored", "[pen_mountain=5][customs_2d_pen=6]", [](const terrain_import_ini& s) { return int(s.customs_2d_pen); }, 6},
 };
 
-class settings_values : public settings_test, public ::testing::WithParamInterface<value_case> {};
+class SettingsValues : public SettingsTest, public ::testing::WithParamInterface<value_case> {};
 
-TEST_P(settings_values, read_with_the_format_of_the_key)
+TEST_P(SettingsValues, ReadWithTheFormatOfTheKey)
 {
     write_file(shipped_file(), GetParam().content);
     const settings_ptr s = make_settings();
@@ -195,10 +195,10 @@ TEST_P(settings_values, read_with_the_format_of_the_key)
     EXPECT_EQ(GetParam().field(*s), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, settings_values, ::testing::ValuesIn(value_cases),
+INSTANTIATE_TEST_SUITE_P(cases, SettingsValues, ::testing::ValuesIn(value_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(settings_hex, folder_text_round_trip)
+TEST(SettingsHex, FolderTextRoundTrip)
 {
     char hex[64];
     bytes_to_hex("D:\\Kart", hex);
@@ -217,7 +217,7 @@ TEST(settings_hex, folder_text_round_trip)
     EXPECT_STREQ(small, "AB");
 }
 
-TEST_F(settings_test, save_of_the_defaults_is_the_shipped_file)
+TEST_F(SettingsTest, SaveOfTheDefaultsIsTheShippedFile)
 {
     // The shipped file holds the built-in defaults in the order of the keys;
     // saving a fresh object must give exactly it.
@@ -226,7 +226,7 @@ TEST_F(settings_test, save_of_the_defaults_is_the_shipped_file)
     EXPECT_EQ(read_file(user_file()), read_file(std::filesystem::path(QUORVIK_PACKAGE_DIR) / "terrainsettings.txt"));
 }
 
-TEST_F(settings_test, save_writes_every_field_and_init_reads_it_back)
+TEST_F(SettingsTest, SaveWritesEveryFieldAndInitReadsItBack)
 {
     write_file(shipped_file(), "[pen_roads=7]");
     const settings_ptr s = make_settings();
@@ -270,7 +270,7 @@ TEST_F(settings_test, save_writes_every_field_and_init_reads_it_back)
     EXPECT_EQ(text_of(loaded->user_import_folder), "/data/kart \xC3\xB8st");
 }
 
-TEST_F(settings_test, include_values_are_saved_as_0_or_1)
+TEST_F(SettingsTest, IncludeValuesAreSavedAs0Or1)
 {
     write_file(shipped_file(), "[include_water=5][include_customs_2d=-1]");
     const settings_ptr s = make_settings();
@@ -281,7 +281,7 @@ TEST_F(settings_test, include_values_are_saved_as_0_or_1)
     EXPECT_NE(written.find("[include_customs_2d=1]\r\n"), std::string::npos);
 }
 
-TEST_F(settings_test, blank_folder_is_saved_empty_and_becomes_the_default_again)
+TEST_F(SettingsTest, BlankFolderIsSavedEmptyAndBecomesTheDefaultAgain)
 {
     write_file(shipped_file(), "[pen_roads=7]");
     const settings_ptr s = make_settings();
@@ -294,7 +294,7 @@ TEST_F(settings_test, blank_folder_is_saved_empty_and_becomes_the_default_again)
     EXPECT_EQ(text_of(loaded->user_import_folder), default_import_folder());
 }
 
-TEST_F(settings_test, save_creates_the_settings_folder)
+TEST_F(SettingsTest, SaveCreatesTheSettingsFolder)
 {
     ASSERT_FALSE(std::filesystem::exists(documents_dir() / "Quorvik"));
     const settings_ptr s = make_settings();
@@ -302,7 +302,7 @@ TEST_F(settings_test, save_creates_the_settings_folder)
     EXPECT_TRUE(std::filesystem::is_regular_file(user_file()));
 }
 
-TEST_F(settings_test, save_without_documents_folder_fails)
+TEST_F(SettingsTest, SaveWithoutDocumentsFolderFails)
 {
     std::filesystem::remove_all(documents_dir());
     const settings_ptr s = make_settings();
@@ -311,7 +311,7 @@ TEST_F(settings_test, save_without_documents_folder_fails)
               "terrain_import_ini::save() / QF::FileSystem::CommonDocuments path does not exist ???");
 }
 
-TEST_F(settings_test, save_reports_a_settings_folder_that_cannot_be_made)
+TEST_F(SettingsTest, SaveReportsASettingsFolderThatCannotBeMade)
 {
     // A file where the folder should be.
     write_file(documents_dir() / "Quorvik", "not a folder");
@@ -322,7 +322,7 @@ TEST_F(settings_test, save_reports_a_settings_folder_that_cannot_be_made)
               "does not exist and cannot be created.");
 }
 
-TEST_F(settings_test, save_reports_the_writer_text)
+TEST_F(SettingsTest, SaveReportsTheWriterText)
 {
     write_file(shipped_file(), "[pen_roads=7]");
     // The writer cannot open its file: the user's copy stays as it was.
@@ -337,7 +337,7 @@ TEST_F(settings_test, save_reports_the_writer_text)
     EXPECT_EQ(read_file(user_file()), "[pen_roads=7]");
 }
 
-TEST_F(settings_test, AFailedWriteLeavesTheUserCopyWhole)
+TEST_F(SettingsTest, AFailedWriteLeavesTheUserCopyWhole)
 {
     write_file(shipped_file(), "[pen_roads=7]");
     write_user_file("[pen_roads=7]");
@@ -353,7 +353,7 @@ TEST_F(settings_test, AFailedWriteLeavesTheUserCopyWhole)
     EXPECT_FALSE(std::filesystem::exists(user_file().parent_path() / "terrainsettings.txt.tmp"));
 }
 
-TEST(settings_copy, all_takes_every_attribute_but_the_folder)
+TEST(SettingsCopy, AllTakesEveryAttributeButTheFolder)
 {
     const settings_ptr source = make_settings();
     const settings_ptr destination = make_settings();
@@ -375,7 +375,7 @@ TEST(settings_copy, all_takes_every_attribute_but_the_folder)
     EXPECT_EQ(text_of(destination->user_import_folder), "/dst");
 }
 
-TEST(settings_copy, reset_takes_only_the_included_categories)
+TEST(SettingsCopy, ResetTakesOnlyTheIncludedCategories)
 {
     const settings_ptr source = make_settings();
     const settings_ptr destination = make_settings();

@@ -9,7 +9,7 @@
 
 namespace {
 
-class url_test : public config_fixture {
+class UrlTest : public ConfigFixture {
 protected:
     QZ::HostPtr<url_ini> load(const std::string& content, bool expected = true)
     {
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(url_test, reads_the_five_links)
+TEST_F(UrlTest, ReadsTheFiveLinks)
 {
     const auto links = load("[open_main=https://shop.example/]\r\n[support_main=https://help.example/]\r\n"
                             "[help_userguide_file_name=Guide.pdf]\r\n[help_youtube_videos=https://video.example/]\r\n"
@@ -33,7 +33,7 @@ TEST_F(url_test, reads_the_five_links)
     EXPECT_STREQ(links->message, "");
 }
 
-TEST_F(url_test, each_value_keeps_its_first_word)
+TEST_F(UrlTest, EachValueKeepsItsFirstWord)
 {
     const auto links = load("comment before\r\n[help_userguide_file_name=  User Guide.pdf]\r\n-- between --\r\n"
                             "[open_main=\thttps://a.example/x\tlater]\r\n[support_main=https://b.example/\r\nnext]");
@@ -42,7 +42,7 @@ TEST_F(url_test, each_value_keeps_its_first_word)
     EXPECT_STREQ(links->support_main, "https://b.example/");
 }
 
-TEST_F(url_test, missing_and_blank_keys_stay_empty_and_the_last_wins)
+TEST_F(UrlTest, MissingAndBlankKeysStayEmptyAndTheLastWins)
 {
     const auto links = load("[open_main=https://first.example/][open_main=https://second.example/]"
                             "[support_main=   ][Open_Main=https://case.example/]");
@@ -51,13 +51,13 @@ TEST_F(url_test, missing_and_blank_keys_stay_empty_and_the_last_wins)
     EXPECT_STREQ(links->help_youtube_videos, "");
 }
 
-TEST_F(url_test, a_blank_value_keeps_the_earlier_word)
+TEST_F(UrlTest, ABlankValueKeepsTheEarlierWord)
 {
     const auto links = load("[open_main=https://first.example/][open_main= ]");
     EXPECT_STREQ(links->open_main, "https://first.example/");
 }
 
-TEST_F(url_test, a_missing_file_fails_with_the_reader_text)
+TEST_F(UrlTest, AMissingFileFailsWithTheReaderText)
 {
     QZ::HostPtr<url_ini> links = QZ::make_host<url_ini>();
     EXPECT_FALSE(links->init());
@@ -65,7 +65,7 @@ TEST_F(url_test, a_missing_file_fails_with_the_reader_text)
     EXPECT_EQ(message.rfind("url_ini::init() / MiniIniConfigRead# QF::File::GetDataLength *", 0), 0u) << message;
 }
 
-TEST_F(url_test, the_shipped_file_names_every_link_and_the_user_guide)
+TEST_F(UrlTest, TheShippedFileNamesEveryLinkAndTheUserGuide)
 {
     const auto links = load(read_file(std::filesystem::path(QUORVIK_PACKAGE_DIR) / "url.txt"));
     EXPECT_EQ(std::string(links->open_main).rfind("https://", 0), 0u);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "scratch_path.hpp"
 
 namespace libpart_test {
 
@@ -140,8 +140,7 @@ class LibpartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "libpart-test-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
+        folder_ = make_scratch_folder("libpart-test-");
         reset_host();
         libpart_creator::instance().model_file = QF::Location();
         live_before_ = sim::memory::counts();
@@ -203,11 +202,11 @@ protected:
 
     // The lines of the 3D section of a model written by write_3d_script.
     std::vector<std::string> script_3d(const model& m, std::uint32_t* materials = nullptr,
-                                       bool removeDuplicates = false)
+                                       bool remove_duplicates = false)
     {
         libpart_creator& creator = libpart_creator::instance();
         creator.smooth_angle = 45;
-        creator.remove_duplicate_faces = removeDuplicates;
+        creator.remove_duplicate_faces = remove_duplicates;
         creator.model_file = location(write_file("model.3ds", model_bytes(m)));
         std::uint32_t count = 0;
         EXPECT_EQ(creator.write_3d_script(count), 0);

@@ -175,7 +175,7 @@ TEST_F(Creator, AParameterListWithoutMemoryStopsAfterThe3DScript)
     EXPECT_EQ(text_of(part.name), "Short of memory");
 }
 
-TEST_F(Creator, ScriptLinesAreCutAt994CharactersWithTheirLineEnd)
+TEST_F(Creator, ScriptLinesAreCutSoThatTheirLineEndFits)
 {
     const struct {
         std::size_t length;
@@ -183,8 +183,8 @@ TEST_F(Creator, ScriptLinesAreCutAt994CharactersWithTheirLineEnd)
     } cases[] = {
         {0, "\n"},
         {993, std::string(993, 'a') + "\n"},
-        {994, std::string(994, 'a')},
-        {2000, std::string(994, 'a')},
+        {994, std::string(993, 'a') + "\n"},
+        {2000, std::string(993, 'a') + "\n"},
     };
     host_libpart_section_header header{};
     header.code = host_section_code::Script2D;

@@ -138,10 +138,13 @@ TEST_F(LibpartParameters, MaterialCountAndSignedAttributes)
                                                           default_box, 7, 8, 0xFFFF, 9, 10),
               0);
     const auto& parameters = fake_host::host().params_builds.at(0).parameters;
-    ASSERT_EQ(parameters.size(), 34u);
+    // Its faces draw with the one material parameter that it gets.
+    ASSERT_EQ(parameters.size(), 35u);
     EXPECT_STREQ(parameters[32].record.name, "nMat");
-    EXPECT_EQ(parameters[32].record.value.number, 0.0);
-    EXPECT_STREQ(parameters.back().record.name, "bUseInternalMaterial");
+    EXPECT_EQ(parameters[32].record.value.number, 1.0);
+    EXPECT_STREQ(parameters[33].record.name, "bUseInternalMaterial");
+    EXPECT_STREQ(parameters.back().record.name, "mat_1");
+    EXPECT_EQ(parameters.back().record.value.number, 10.0);
     // A background pen of -1 stays -1.
     EXPECT_EQ(parameters[7].record.value.number, -1.0);
     EXPECT_EQ(parameters[8].record.value.number, -1.0);

@@ -202,15 +202,21 @@ TEST_F(Script3dGeometry, VerticesAreWrittenPerBodyAndWithTextureCoordinatesWhenT
     EXPECT_EQ(starting(found[2], "PGON "), lines{"PGON 3,1,0,1,2,-3"});
 }
 
-TEST_F(Script3dGeometry, AModelWithoutMaterialsWritesOnlyLeadingBodies)
+TEST_F(Script3dGeometry, AModelWithoutMaterialsDrawsItsFacesWithThePartsMaterial)
 {
     model m;
     m.meshes = {cube_mesh(), cube_mesh()};
     const auto found = bodies(script_3d(m));
-    ASSERT_EQ(found.size(), 2u);
-    for (const lines& body : found) {
-        EXPECT_EQ(body.front(), "material M_");
-        EXPECT_EQ(geometry(body), lines{});
+    ASSERT_EQ(found.size(), 4u);
+    for (std::size_t mesh = 0; mesh < 2; ++mesh) {
+        SCOPED_TRACE(mesh);
+        const lines& leading = found[2 * mesh];
+        EXPECT_EQ(leading.front(), "material M_");
+        EXPECT_EQ(geometry(leading), lines{});
+        const lines& drawn = found[2 * mesh + 1];
+        EXPECT_EQ(drawn.front(), "material uMat[1]");
+        EXPECT_EQ(starting(drawn, "VERT ").size(), 8u);
+        EXPECT_EQ(starting(drawn, "PGON ").size(), 12u);
     }
 }
 

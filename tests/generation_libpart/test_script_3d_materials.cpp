@@ -21,7 +21,7 @@ TEST_F(Script3dMaterials, OpeningLinesAndAModelWithoutMaterials)
     m.meshes.push_back(cube_mesh());
     std::uint32_t count = 99;
     const lines script = script_3d(m, &count);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(count, 1u) << "one material slot, so that the faces show";
 
     const lines opening = {
         S, "! General Settings", S, "if not(bShow3D) then end", "unID = 1", "pen pen3D",
@@ -31,8 +31,9 @@ TEST_F(Script3dMaterials, OpeningLinesAndAModelWithoutMaterials)
         "hotspot\t0,\t0, ZZYZX,\tunID\t: unID = unID + 1", "hotspot\tA,\t0, ZZYZX,\tunID\t: unID = unID + 1",
         "hotspot\tA,\tB, ZZYZX,\tunID\t: unID = unID + 1", "hotspot\t0,\tB, ZZYZX,\tunID\t: unID = unID + 1", "", "",
         S, "! Material Manager", S, "dim uMat[]", "if bUseInternalMaterial then",
-        // without materials: one empty line, else, endif
-        "", "else", "endif", "", "", S, "! 3D Datas", S,
+        // without materials: one empty line, and the one slot takes the
+        // part's material parameter either way
+        "", "\tuMat[1] = mat_1", "else", "\tuMat[1] = mat_1", "endif", "", "", S, "! 3D Datas", S,
     };
     ASSERT_GE(script.size(), opening.size());
     EXPECT_EQ(lines(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(opening.size())), opening);

@@ -91,18 +91,21 @@ TEST_F(PartScripts, The2DScriptMovesTheProjectionToTheBox)
 
 TEST_F(PartScripts, TheParameterScriptNamesOneMaterialParameterPerMaterial)
 {
+    // A model without materials has one material slot (the 3D script draws
+    // its faces with mat_1).
     const struct {
         std::size_t materials;
+        std::size_t slots;
         lines names;   // between the 3D heading's condition line and the empty line before bLockMat
     } cases[] = {
-        {0, {}},
-        {2, {"dim matNames[2]", "\tmatNames[1]\t\t= \"mat_1\"", "\tmatNames[2]\t\t= \"mat_2\""}},
+        {0, 1, {"dim matNames[1]", "\tmatNames[1]\t\t= \"mat_1\""}},
+        {2, 2, {"dim matNames[2]", "\tmatNames[1]\t\t= \"mat_1\"", "\tmatNames[2]\t\t= \"mat_2\""}},
     };
     for (const auto& c : cases) {
         reset_host();
         make(c.materials);
         const lines script = section_lines(host_section_code::ParameterScript);
-        EXPECT_EQ(script.size(), c.materials == 0 ? 175u : 183u + c.materials);
+        EXPECT_EQ(script.size(), 183u + c.slots);
         EXPECT_EQ(script.front(), "lock \"A\", \"B\", \"ZZYZX\"");
         EXPECT_EQ(script.back(), "!if nsp > 0 then values \"item\" get (nsp)");
 
@@ -117,10 +120,17 @@ TEST_F(PartScripts, TheParameterScriptNamesOneMaterialParameterPerMaterial)
                             "\tendif"};
         const auto pen = std::find(script.begin(), script.end(), "\t\tparameters iPen3D = iPen3D, pen3D = pen3D");
         ASSERT_NE(pen, script.end());
-        const auto penEnd = std::find(pen + 1, script.end(), "\t\tparameters iPen3D = iPen3D, pen3D = pen3D") + 2;
-        const auto end3d = std::find(penEnd, script.end(), "!endif");
-        EXPECT_EQ(lines(penEnd, end3d), c.materials == 0 ? lines{} : lock);
+        const auto pen_end = std::find(pen + 1, script.end(), "\t\tparameters iPen3D = iPen3D, pen3D = pen3D") + 2;
+        const auto end3d = std::find(pen_end, script.end(), "!endif");
+        EXPECT_EQ(lines(pen_end, end3d), lock);
     }
+
+    // Without material slots the writer leaves out the names and the lock.
+    reset_host();
+    libpart_creator::instance().write_parameter_script(0);
+    const lines none = section_lines(host_section_code::ParameterScript);
+    EXPECT_EQ(none.size(), 175u);
+    EXPECT_EQ(std::count(none.begin(), none.end(), "\tif bLockMat | bUseInternalMaterial then"), 0);
 }
 
 TEST_F(PartScripts, ThePenCouplingsClampTheirIntegerCompanions)

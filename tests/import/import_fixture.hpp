@@ -91,13 +91,13 @@ protected:
     }
     // A project with the given model categories (a trivial model each) and,
     // when asked, the base map.
-    void write_project(const std::string& project, std::initializer_list<std::size_t> categories, bool baseMap) const
+    void write_project(const std::string& project, std::initializer_list<std::size_t> categories, bool base_map) const
     {
         for (const std::size_t c : categories) {
             write(relative(package_path(project) / "3ds" / std::string(category_file_names[c])),
                   model_3ds_bytes({{0, 0, 1}, {1, 1, 2}}));
         }
-        if (baseMap) write(relative(package_path(project) / "Basiskart" / "Alle data.dxf"), "0\nEOF\n");
+        if (base_map) write(relative(package_path(project) / "Basiskart" / "Alle data.dxf"), "0\nEOF\n");
     }
 
     // Settings with every category included and the import folder set.

@@ -38,19 +38,19 @@ protected:
 
     // The user's copy of the settings: every category included or none, and
     // attribute values that tell the categories apart.
-    void write_user_settings(bool includeAll)
+    void write_user_settings(bool include_all)
     {
         static const char* const names[] = {"terrain", "houses", "roads", "fences", "customobj", "water", "vegetation"};
         std::string text;
         for (int c = 0; c < 7; ++c) {
             const std::string n = names[c];
             const std::string v = std::to_string(10 + c);
-            text += "[include_" + n + "=" + (includeAll ? "1" : "0") + "]\n";
+            text += "[include_" + n + "=" + (include_all ? "1" : "0") + "]\n";
             for (const char* key : {"pen_", "fill_", "fillpen_", "bckgrnd_", "surface_", "layer_"}) {
                 text += "[" + std::string(key) + n + "=" + v + "]\n";
             }
         }
-        text += std::string("[include_customs_2d=") + (includeAll ? "1" : "0") + "]\n[customs_2d_pen=21]\n[customs_2d_layer=22]\n";
+        text += std::string("[include_customs_2d=") + (include_all ? "1" : "0") + "]\n[customs_2d_pen=21]\n[customs_2d_layer=22]\n";
         write("Documents/Quorvik/terrainsettings.txt", text);
     }
 
@@ -230,9 +230,9 @@ TEST_F(ImportCommand, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)
     EXPECT_EQ(list.cells[0][0], "B");
     EXPECT_EQ(list.icons[1].back(), icon_cell_off) << "a fresh scan has no marks";
     // The error dialog showed the count.
-    bool shownOne = false;
-    for (const std::string& line : sim::dialogs::log()) shownOne = shownOne || line.rfind("32506 msg 1", 0) == 0;
-    EXPECT_TRUE(shownOne);
+    bool shown_one = false;
+    for (const std::string& line : sim::dialogs::log()) shown_one = shown_one || line.rfind("32506 msg 1", 0) == 0;
+    EXPECT_TRUE(shown_one);
 }
 
 TEST_F(ImportCommand, DeletionWithoutFailureOrAnsweredNoShowsNoErrorDialog)

@@ -30,16 +30,16 @@ protected:
         ImportTest::TearDown();
     }
     // Scans, then shows the list with the answers given; answers the answer.
-    std::uint32_t show(const std::string& actions, std::int16_t dialogId = project_list_dialog_id)
+    std::uint32_t show(const std::string& actions, std::int16_t dialog_id = project_list_dialog_id)
     {
         scan_.scan();
-        answers("[{\"dialog\": " + std::to_string(dialogId) + ", \"do\": " + actions + "}]");
+        answers("[{\"dialog\": " + std::to_string(dialog_id) + ", \"do\": " + actions + "}]");
         answer_ = 0;
         selected_ = 0;
-        std::int16_t id = dialogId;
+        std::int16_t id = dialog_id;
         dialog_user_data data{&scan_, &id, &answer_, &selected_};
         const QH::Module module = host_resource_module_get();
-        QKModalDialog(module, dialogId, module, project_list_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
+        QKModalDialog(module, dialog_id, module, project_list_dialog_callback, reinterpret_cast<std::intptr_t>(&data));
         EXPECT_EQ(sim::dialogs::leftover_message(), "");
         return answer_;
     }

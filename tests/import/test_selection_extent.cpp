@@ -42,10 +42,10 @@ TEST_F(SelectionExtent, HeightFromTheModelsAndPlanFromTheOutline)
     // The models' x and y lie far outside the outline: only the outline counts.
     const std::string terrain = model_3ds_bytes({{-5000, 9000, 12.25f}, {1, 1, 30}});
     const std::string roads = model_3ds_bytes({{7000, -300, 45.75f}});
-    const std::string baseMap = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    const std::string base_map = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
     add_entry(0, "Terreng.3ds", &terrain);
     add_entry(2, "Veg.3ds", &roads);
-    add_entry(100, "Alle data.dxf", &baseMap);
+    add_entry(100, "Alle data.dxf", &base_map);
 
     ASSERT_EQ(compute_selection_placement(selection(), with_area(area_100_350)), NoError);
     for (const QZ::HostPtr<import_entry>& entry : entries_) {
@@ -96,10 +96,10 @@ TEST_F(SelectionExtent, EmptyRangesGiveZeroMinimumAndSize)
     for (const EmptyRangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         entries_.clear();
-        const std::string baseMap = "0\nEOF\n";
+        const std::string base_map = "0\nEOF\n";
         for (std::size_t i = 0; i < c.models.size(); ++i) {
-            const bool isBaseMap = c.models[i].empty();
-            add_entry(isBaseMap ? 100 : 0, "model" + std::to_string(i), isBaseMap ? &baseMap : &c.models[i]);
+            const bool is_base_map = c.models[i].empty();
+            add_entry(is_base_map ? 100 : 0, "model" + std::to_string(i), is_base_map ? &base_map : &c.models[i]);
         }
         ASSERT_EQ(compute_selection_placement(selection(), with_area(c.area)), NoError);
         for (const QZ::HostPtr<import_entry>& entry : entries_) {

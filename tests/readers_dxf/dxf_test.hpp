@@ -26,14 +26,14 @@ inline std::span<const std::uint8_t> asBytes(std::string_view text)
 
 class DxfTest : public ::testing::Test {
 protected:
-    void SetUp() override { liveBefore = sim::memory::counts().live_blocks; }
+    void SetUp() override { live_before_ = sim::memory::counts().live_blocks; }
     void TearDown() override
     {
-        EXPECT_EQ(sim::memory::counts().live_blocks, liveBefore) << "host memory left live";
+        EXPECT_EQ(sim::memory::counts().live_blocks, live_before_) << "host memory left live";
     }
 
 private:
-    std::size_t liveBefore = 0;
+    std::size_t live_before_ = 0;
 };
 
 template <class Case>
@@ -65,9 +65,9 @@ inline std::string textOf(const SimpleDxf::OptionalText& text)
 
 // A drawing of one ENTITIES section holding what `fill` writes.
 template <class Fill>
-DxfWriter entitiesDrawing(Fill fill, std::string_view lineEnd = "\n")
+DxfWriter entitiesDrawing(Fill fill, std::string_view line_end = "\n")
 {
-    DxfWriter w(lineEnd);
+    DxfWriter w(line_end);
     w.begin_section("ENTITIES");
     fill(w);
     w.end_section().end_of_file();

@@ -6,14 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
+#include "scratch_path.hpp"
 
 class ScratchFolder {
 public:
     ScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "runtime-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        path_ = make_scratch_folder("runtime-test-");
     }
     ~ScratchFolder()
     {

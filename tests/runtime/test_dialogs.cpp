@@ -43,15 +43,15 @@ const QH::ModuleResourceTable table{static_cast<std::uint32_t>(resources.size())
 // What a test's callback does: `on` runs for every message; the answer to a
 // click on item 1 (or, for dialog 101, any button) is 1, all others 0.
 struct Script {
-    std::function<void(std::int16_t message, std::int16_t dialog, std::int16_t item, std::intptr_t msgData)> on;
+    std::function<void(std::int16_t message, std::int16_t dialog, std::int16_t item, std::intptr_t msg_data)> on;
     std::vector<std::string> seen;
 };
 
-std::int16_t callback(std::int16_t message, std::int16_t dialog, std::int16_t item, std::intptr_t userData,
-                      std::intptr_t msgData)
+std::int16_t callback(std::int16_t message, std::int16_t dialog, std::int16_t item, std::intptr_t user_data,
+                      std::intptr_t msg_data)
 {
-    auto& script = *reinterpret_cast<Script*>(userData);
-    if (script.on) script.on(message, dialog, item, msgData);
+    auto& script = *reinterpret_cast<Script*>(user_data);
+    if (script.on) script.on(message, dialog, item, msg_data);
     return message == QK_Click && (item == 1 || dialog == 101) ? 1 : 0;
 }
 
@@ -104,7 +104,7 @@ TEST_F(DialogDriver, ActionsReachTheCallbackAndAClickAnsweredOneCloses)
     answers(R"([{"dialog": 100, "do": [{"set": 32, "value": 7}, {"text": 103, "value": "C:/Kart \u00f8st"},
                  {"check": 25, "value": 1}, {"list": 14, "row": 2, "field": 3}, {"click": 2}, {"click": 1}]}])");
     Script script;
-    script.on = [&](std::int16_t message, std::int16_t dialog, std::int16_t item, std::intptr_t msgData) {
+    script.on = [&](std::int16_t message, std::int16_t dialog, std::int16_t item, std::intptr_t msg_data) {
         std::string line = std::to_string(message) + ":" + std::to_string(item);
         if (message == QK_Init) {
             QKListSetTabFieldCount(dialog, 14, 3);
@@ -117,10 +117,10 @@ TEST_F(DialogDriver, ActionsReachTheCallbackAndAClickAnsweredOneCloses)
         if (message == QK_Change && item == 25) line += "=" + std::to_string(QKGetItemValLong(dialog, 25));
         if (message == QK_Change && item == 103) line += "=" + std::string(QKGetItemText(dialog, 103).ToCStr().c_str());
         if (message == QK_Click && item == 14) {
-            const auto* where = reinterpret_cast<const QKListClickData*>(msgData);
+            const auto* where = reinterpret_cast<const QKListClickData*>(msg_data);
             line += " row " + std::to_string(where->row) + " field " + std::to_string(where->field);
         } else {
-            EXPECT_EQ(msgData, 0);
+            EXPECT_EQ(msg_data, 0);
         }
         script.seen.push_back(line);
     };

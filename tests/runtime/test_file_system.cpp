@@ -221,16 +221,16 @@ TEST(FileSystem, InitAndEndBalanceAndCanBeMadeToFail)
 {
     sim::fs::reset();
     sim::faults::reset();
-    const QZ::UniString noLog;
+    const QZ::UniString no_log;
     EXPECT_EQ(QF::End(), QF_FileSystemNotInit);
-    EXPECT_EQ(QF::Init(true, noLog, 1), NoError);
+    EXPECT_EQ(QF::Init(true, no_log, 1), NoError);
     EXPECT_EQ(sim::fs::init_depth(), 1);
     EXPECT_EQ(QF::End(), NoError);
 
     sim::faults::fail_fs_init(APIERR_GENERAL, 2);
-    EXPECT_EQ(QF::Init(true, noLog, 1), NoError);
-    EXPECT_EQ(QF::Init(true, noLog, 1), APIERR_GENERAL);
-    EXPECT_EQ(QF::Init(true, noLog, 1), APIERR_GENERAL) << "from the chosen call on";
+    EXPECT_EQ(QF::Init(true, no_log, 1), NoError);
+    EXPECT_EQ(QF::Init(true, no_log, 1), APIERR_GENERAL);
+    EXPECT_EQ(QF::Init(true, no_log, 1), APIERR_GENERAL) << "from the chosen call on";
     EXPECT_EQ(sim::fs::init_depth(), 1);
     sim::faults::fail_fs_end(QF_FileSystemNotInit);
     EXPECT_EQ(QF::End(), QF_FileSystemNotInit);

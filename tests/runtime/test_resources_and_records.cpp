@@ -6,7 +6,11 @@
 
 #include <array>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -53,10 +57,16 @@ TEST(Resources, AModuleWithoutATableGivesNoModule)
 {
     sim::record::clear();
     // The test program itself is loaded and carries no resource table.
+#ifdef _WIN32
+    void* self = GetModuleHandleW(nullptr);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(QHInitModuleImageCache(self), QH::NoModule);
+#else
     void* self = dlopen(nullptr, RTLD_NOW);
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(QHInitModuleImageCache(self), QH::NoModule);
     dlclose(self);
+#endif
     EXPECT_EQ(sim::record::debug_prints().size(), 1u);
     sim::record::clear();
 }

@@ -95,9 +95,9 @@ host_error register_interface()
     return call<host_slot::menu_register>(std::int16_t{32501}, std::int16_t{32511}, std::int32_t{0}, std::int32_t{3});
 }
 
-host_error initialize(void* hostToken)
+host_error initialize(void* host_token)
 {
-    token = hostToken;
+    token = host_token;
     return call<host_slot::menu_handler_install>(token, std::int16_t{32501}, &handler);
 }
 
@@ -134,9 +134,9 @@ __attribute__((visibility("default"))) void GetExportedFuncAddrs(host_export_rec
     record->host_version_number = host_build::host_version_number;
 }
 
-__attribute__((visibility("default"))) host_error SetImportedFuncAddrs(const void* hostTable)
+__attribute__((visibility("default"))) host_error SetImportedFuncAddrs(const void* host_table)
 {
-    std::memcpy(table.data(), hostTable, sizeof table);
+    std::memcpy(table.data(), host_table, sizeof table);
     return NoError;
 }
 

@@ -1,33 +1,14 @@
 #include "sim_process.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "child_process.hpp"
 
 #include <filesystem>
-
-extern char** environ;
 
 SimRun run_sim(const ScratchFolder& scratch, std::vector<std::string> args)
 {
     args.insert(args.begin(), {SIM_EXECUTABLE, "--workspace", scratch / "ws"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string outFile = scratch / "out.txt";
-    const std::string errFile = scratch / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     SimRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exit_code = run_program(args, scratch.path() / "out.txt", scratch.path() / "err.txt");
     run.out = scratch.read("out.txt");
     run.err = scratch.read("err.txt");
     if (std::filesystem::exists(scratch.path() / "ws" / "project.json"))

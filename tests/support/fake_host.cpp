@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fake_host {
@@ -88,14 +89,18 @@ host_error library_request(std::uint32_t code, void* first, void* second, void* 
         for (const QF::Location& file : *static_cast<const QZ::Array<QF::Location>*>(second))
             copy.files.push_back(path_of(file));
         copy.overwrite = *static_cast<const bool*>(third);
+        // A file that cannot be copied (no such folder, say) fails the request.
+        bool copied = true;
         if (p.copy_files_really) {
-            std::error_code ignored;
-            for (const std::string& file : copy.files)
+            for (const std::string& file : copy.files) {
+                std::error_code error;
                 std::filesystem::copy_file(file, std::filesystem::path(copy.folder) / std::filesystem::path(file).filename(),
-                                           std::filesystem::copy_options::overwrite_existing, ignored);
+                                           std::filesystem::copy_options::overwrite_existing, error);
+                if (error) copied = false;
+            }
         }
         p.copies.push_back(copy);
-        return p.copy_answer;
+        return copied ? p.copy_answer : APIERR_GENERAL;
     }
     if (code == host_request::Storeys) {
         auto* list = static_cast<host_storey_list*>(first);
@@ -184,9 +189,9 @@ host_error call_undoable_command(void*, const QZ::UniString* title, host_undoabl
     return answer;
 }
 
-host_error element_type_set(void*, host_element_record* element, std::int32_t typeId)
+host_error element_type_set(void*, host_element_record* element, std::int32_t type_id)
 {
-    element->header.type_id = typeId;
+    element->header.type_id = type_id;
     return NoError;
 }
 
@@ -331,6 +336,9 @@ host_error attribute_create(void*, host_attribute_record* attribute, host_attrib
     if (host_error code = 0; failing(host_slot::attribute_create, code)) return code;
     project& p = made();
     if (attribute->header.kind == host_attribute_kind::Material) {
+        // As the host, a second material of one name is refused.
+        for (const auto& made : p.materials)
+            if (std::string_view(made.record.header.name) == attribute->header.name) return APIERR_ATTREXIST;
         const QF::Location* image = attribute->material.texture.image;
         p.materials.push_back({*attribute, image == nullptr ? std::string() : path_of(*image), defs != nullptr,
                                p.command});
@@ -384,6 +392,8 @@ libpart_made* open_part()
 host_error libpart_create(void*, host_libpart_record* part)
 {
     if (host_error code = 0; failing(host_slot::libpart_create, code)) return code;
+    // As the host, no part is made while another one is still open.
+    if (open_part() != nullptr) return APIERR_REFUSEDCMD;
     host().libparts_created.push_back(*part);
     project& p = made();
     libpart_made made_part;

@@ -109,24 +109,24 @@ Drawing read_drawing(const std::vector<Group>& groups)
 
 class BaseMap : public ::testing::Test {
 protected:
-    const std::string text = qpkg::base_map_dxf(qpkg::make_scene(5, 16), "Kart Sentrum");
-    const std::vector<Group> groups = groups_of(text);
-    const Drawing drawing = read_drawing(groups);
+    const std::string text_ = qpkg::base_map_dxf(qpkg::make_scene(5, 16), "Kart Sentrum");
+    const std::vector<Group> groups_ = groups_of(text_);
+    const Drawing drawing_ = read_drawing(groups_);
 };
 
 TEST_F(BaseMap, HasItsFourSectionsBalancedAndEndsWithEof)
 {
-    EXPECT_EQ(drawing.sections, (std::vector<std::string>{"HEADER", "TABLES", "BLOCKS", "ENTITIES"}));
-    ASSERT_FALSE(groups.empty());
-    EXPECT_EQ(groups.back().code, "0");
-    EXPECT_EQ(groups.back().value, "EOF");
-    EXPECT_EQ(text.substr(text.size() - 8), "  0\nEOF\n");
+    EXPECT_EQ(drawing_.sections, (std::vector<std::string>{"HEADER", "TABLES", "BLOCKS", "ENTITIES"}));
+    ASSERT_FALSE(groups_.empty());
+    EXPECT_EQ(groups_.back().code, "0");
+    EXPECT_EQ(groups_.back().value, "EOF");
+    EXPECT_EQ(text_.substr(text_.size() - 8), "  0\nEOF\n");
 }
 
 TEST_F(BaseMap, DrawsEveryEntityKindOfTheImport)
 {
     std::map<std::string, int> kinds;
-    for (const Entity& e : drawing.entities) ++kinds[e.kind];
+    for (const Entity& e : drawing_.entities) ++kinds[e.kind];
     for (const char* kind : {"LINE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "ARC", "CIRCLE", "TEXT", "INSERT"})
         EXPECT_GT(kinds[kind], 0) << kind;
     EXPECT_EQ(kinds["POLYLINE"], kinds["SEQEND"]);
@@ -136,12 +136,12 @@ TEST_F(BaseMap, DrawsEveryEntityKindOfTheImport)
 TEST_F(BaseMap, PutsEntitiesOnTableLayersOnDefaultAndOnNoLayer)
 {
     int on_default = 0, without_layer = 0, in_block_without_layer = 0;
-    for (const Entity& e : drawing.entities) {
+    for (const Entity& e : drawing_.entities) {
         if (!e.layer) {
             ++(e.section == "BLOCKS" ? in_block_without_layer : without_layer);
             continue;
         }
-        EXPECT_TRUE(drawing.layers.count(*e.layer)) << e.kind << " on " << *e.layer << " not in the table";
+        EXPECT_TRUE(drawing_.layers.count(*e.layer)) << e.kind << " on " << *e.layer << " not in the table";
         on_default += *e.layer == "DEFAULT";
     }
     EXPECT_GE(on_default, 2);
@@ -151,9 +151,9 @@ TEST_F(BaseMap, PutsEntitiesOnTableLayersOnDefaultAndOnNoLayer)
 
 TEST_F(BaseMap, InsertsNameTheBlockItDefines)
 {
-    EXPECT_EQ(drawing.blocks, std::set<std::string>{"TRE"});
+    EXPECT_EQ(drawing_.blocks, std::set<std::string>{"TRE"});
     int inserts = 0;
-    for (const Entity& e : drawing.entities) {
+    for (const Entity& e : drawing_.entities) {
         if (e.kind != "INSERT") continue;
         ++inserts;
         EXPECT_EQ(e.block, "TRE");
@@ -163,8 +163,8 @@ TEST_F(BaseMap, InsertsNameTheBlockItDefines)
 
 TEST_F(BaseMap, CarriesTheProjectNameAndPlainDecimalNumbers)
 {
-    EXPECT_NE(text.find("\n  1\nKart Sentrum\n"), std::string::npos);
-    for (const Group& g : groups) {
+    EXPECT_NE(text_.find("\n  1\nKart Sentrum\n"), std::string::npos);
+    for (const Group& g : groups_) {
         if (g.code != "10" && g.code != "20" && g.code != "40") continue;
         EXPECT_EQ(g.value.find(','), std::string::npos) << g.value;
         EXPECT_EQ(g.value.find('e'), std::string::npos) << g.value;

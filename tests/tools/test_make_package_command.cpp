@@ -4,15 +4,10 @@
 
 #include <fstream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include "child_process.hpp"
 #include "runtime/scratch_folder.hpp"
 #include "package/make_package_command.hpp"
 #include "zip_reading.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -70,20 +65,7 @@ TEST(MakePackageCommand, RefusesWordsItCannotUse)
 int run_tool(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), QUORVIK_MAKE_PACKAGE);
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_program(arguments);
 }
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path)

@@ -192,19 +192,19 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
     // count takes its share of one budget for the read (one record more per
     // count), and a count past what is left is refused before anything is
     // allocated.
-    const std::size_t remaining = inputSize_ - position;
-    const std::size_t allowed = countedVerticesLeft_ + 1;
-    if (read < 0 || static_cast<std::size_t>(read) > std::min(remaining / minRecordBytes + 1, allowed))
+    const std::size_t remaining = input_size_ - position;
+    const std::size_t allowed = counted_vertices_left_ + 1;
+    if (read < 0 || static_cast<std::size_t>(read) > std::min(remaining / min_record_bytes + 1, allowed))
         return false;
     array = VertexList(static_cast<std::size_t>(read));   // an earlier array goes
-    countedVerticesLeft_ = allowed - static_cast<std::size_t>(read);
+    counted_vertices_left_ = allowed - static_cast<std::size_t>(read);
     count = read;
     return true;
 }
 
 namespace {
 // Vertices a POLYLINE's uncounted list has room for at its first vertex.
-constexpr std::size_t firstVertexRoom = 8;
+constexpr std::size_t first_vertex_room = 8;
 } // namespace
 
 bool Reader::readPolyline(Polyline& polyline)
@@ -226,7 +226,7 @@ bool Reader::readPolyline(Polyline& polyline)
                 // Room for a few vertices at the first one, so that short
                 // polylines allocate once. A vertex is read in its place: should
                 // the read fail, the polyline is dropped with it.
-                if (polyline.vertices.empty()) polyline.vertices.reserve(firstVertexRoom);
+                if (polyline.vertices.empty()) polyline.vertices.reserve(first_vertex_room);
                 while (group.value != "SEQEND") {
                     if (!readVertex(polyline.vertices.emplace_back())) return false;
                 }
@@ -275,7 +275,7 @@ bool Reader::readLwPolyline(Polyline& polyline)
             vertex = nullptr;
             if (static_cast<std::int64_t>(polyline.vertices.size()) >= count) break;
             if (polyline.vertices.empty())
-                polyline.vertices.reserve(std::min(static_cast<std::size_t>(count), firstVertexRoom));
+                polyline.vertices.reserve(std::min(static_cast<std::size_t>(count), first_vertex_room));
             // Read in its place in the list: should the read fail, the
             // polyline is dropped with it.
             vertex = &polyline.vertices.emplace_back();
@@ -292,7 +292,7 @@ bool Reader::readLwPolyline(Polyline& polyline)
 
 namespace {
 
-constexpr bool isZero(double value) noexcept { return std::fabs(value) <= 1e-5; }
+constexpr bool isZero(double value) noexcept { return value <= 1e-5 && value >= -1e-5; }
 
 bool hasExtrusion(double x, double y, double z) noexcept
 {

@@ -53,27 +53,27 @@ double toReal(std::string_view value) noexcept
     // Most values are short plain decimals ("12.375"): with at most 15
     // digits the digits and the power of ten are exact doubles, so one
     // division gives the correctly rounded result.
-    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digitsValue = 0;
+    std::uint64_t digits_value = 0;
     const std::size_t size = number.size();
-    const auto digitAt = [&number](std::size_t at) {
+    const auto digit_at = [&number](std::size_t at) {
         return static_cast<unsigned>(static_cast<unsigned char>(number[at])) - '0';
     };
     std::size_t i = 0;
-    for (; i < size && digitAt(i) <= 9; ++i) digitsValue = digitsValue * 10 + digitAt(i);
+    for (; i < size && digit_at(i) <= 9; ++i) digits_value = digits_value * 10 + digit_at(i);
     std::size_t digits = i;
-    std::size_t fractionDigits = 0;
+    std::size_t fraction_digits = 0;
     if (i < size && number[i] == '.') {
-        const std::size_t fractionStart = ++i;
-        for (; i < size && digitAt(i) <= 9; ++i) digitsValue = digitsValue * 10 + digitAt(i);
-        fractionDigits = i - fractionStart;
-        digits += fractionDigits;
+        const std::size_t fraction_start = ++i;
+        for (; i < size && digit_at(i) <= 9; ++i) digits_value = digits_value * 10 + digit_at(i);
+        fraction_digits = i - fraction_start;
+        digits += fraction_digits;
     }
     const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
     if (digits == 0) return 0.0;   // a lone "."
     if (!exponent && digits <= 15) {
-        const double result = static_cast<double>(digitsValue) / powersOfTen[fractionDigits];
+        const double result = static_cast<double>(digits_value) / powers_of_ten[fraction_digits];
         return negative ? -result : result;
     }
 

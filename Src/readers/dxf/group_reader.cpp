@@ -10,13 +10,13 @@ namespace SimpleDxf {
 
 namespace {
 
-constexpr std::size_t lineLimit = 1024;   // bytes a line holds; the rest is the next line
+constexpr std::size_t line_limit = 1024;   // bytes a line holds; the rest is the next line
 constexpr std::uint8_t CR = 13;
 constexpr std::uint8_t LF = 10;
 
 // Bytes that end a line's text: CR and LF end the line, a zero byte only
 // its text.
-constexpr auto lineStops = [] {
+constexpr auto line_stops = [] {
     std::array<bool, 256> stops{};
     stops[CR] = stops[LF] = stops[0] = true;
     return stops;
@@ -45,21 +45,21 @@ std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std:
                                 std::uint32_t& position) noexcept
 {
     // Bytes above CR never stop a line; only the rare low bytes need the table.
-    const std::size_t limit = std::min(size, start + lineLimit);
-    while (end < limit && (data[end] > CR || !lineStops[data[end]])) ++end;
-    const std::size_t textEnd = end;
+    const std::size_t limit = std::min(size, start + line_limit);
+    while (end < limit && (data[end] > CR || !line_stops[data[end]])) ++end;
+    const std::size_t text_end = end;
     while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
     std::size_t next = end;
     if (next < size && data[next] == CR) ++next;
     if (next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
     const char* const text = reinterpret_cast<const char*>(data) + start;
-    return trim_whitespace(std::string_view(text, textEnd - start));
+    return trim_whitespace(std::string_view(text, text_end - start));
 }
 
 // Takes one line from `data` at `position` (which is below `size`; the
 // buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, at
-// most lineLimit of them, then a CR and an LF if they follow. The text ends
+// most line_limit of them, then a CR and an LF if they follow. The text ends
 // at a zero byte inside the line and is trimmed.
 inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
 {
@@ -84,11 +84,11 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
 
 bool Reader::readGroup()
 {
-    if (position >= inputSize_) return false;   // no "0"/"EOF" before the end
-    group.code = takeLine(buffer.data(), inputSize_, position);
+    if (position >= input_size_) return false;   // no "0"/"EOF" before the end
+    group.code = takeLine(buffer.data(), input_size_, position);
     group.number = codeNumber(group.code);
     // The value line is empty when the input ends right after the code line.
-    group.value = position < inputSize_ ? takeLine(buffer.data(), inputSize_, position) : std::string_view();
+    group.value = position < input_size_ ? takeLine(buffer.data(), input_size_, position) : std::string_view();
     return true;
 }
 

@@ -10,11 +10,11 @@ namespace SimpleDxf {
 class ReaderError : public std::exception {
 public:
     // `text` must outlive the error (the reader passes literals).
-    explicit ReaderError(const char* text) noexcept : message(text) {}
-    const char* what() const noexcept override { return message; }
+    explicit ReaderError(const char* text) noexcept : message_(text) {}
+    const char* what() const noexcept override { return message_; }
 
 private:
-    const char* message;
+    const char* message_;
 };
 
 } // namespace SimpleDxf

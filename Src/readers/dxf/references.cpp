@@ -9,8 +9,8 @@
 namespace SimpleDxf {
 
 namespace {
-constexpr std::uint32_t notVisited = 0;
-constexpr std::uint32_t beingResolved = 1;
+constexpr std::uint32_t not_visited = 0;
+constexpr std::uint32_t being_resolved = 1;
 constexpr std::uint32_t resolved = 2;
 } // namespace
 
@@ -86,11 +86,11 @@ void Reader::resolveEntity(Entity& entity, ResolveStack& stack)
         Entity& next = *frame.block->entities[frame.next++];
         ++resolveVisits_;
         switch (next.resolveState) {
-        case notVisited:
-            next.resolveState = beingResolved;
+        case not_visited:
+            next.resolveState = being_resolved;
             if (!enterEntity(next, stack)) next.resolveState = resolved;
             break;
-        case beingResolved:
+        case being_resolved:
             throw ReaderError("Circular references!");
         default:
             break;   // resolved through an earlier insert of its block

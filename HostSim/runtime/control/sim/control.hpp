@@ -85,16 +85,16 @@ void reset() noexcept;
 // Failure injection for library calls that have no other way to fail here.
 namespace sim::faults {
 
-// From its fromCall-th call on (1 = the next call), QF::Init (or QF::End)
+// From its from_call-th call on (1 = the next call), QF::Init (or QF::End)
 // answers `code` without doing anything; code 0 switches the failure off.
-void fail_fs_init(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_fs_end(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_fs_init(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_fs_end(std::int32_t code, std::size_t from_call = 1) noexcept;
 // The same for the file calls QF::File::Open, ReadBin and WriteBin, counted
 // over all files. A failing Open opens nothing; a failing ReadBin or WriteBin
 // still moves its bytes and gives their count, then answers `code`.
-void fail_file_open(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_file_read(std::int32_t code, std::size_t fromCall = 1) noexcept;
-void fail_file_write(std::int32_t code, std::size_t fromCall = 1) noexcept;
+void fail_file_open(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_file_read(std::int32_t code, std::size_t from_call = 1) noexcept;
+void fail_file_write(std::int32_t code, std::size_t from_call = 1) noexcept;
 void reset() noexcept;
 
 } // namespace sim::faults

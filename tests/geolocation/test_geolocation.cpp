@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,28 @@ TEST_F(Geolocation, XyzNumbersAndTextsAsWritten)
               xyz_master_lines("-0.500000", "12345678.000000", "H\xC3\xB8yde", "UTM", ""));
 }
 
+TEST_F(Geolocation, XyzTextsLeaveOutQuotesAndLineBreaks)
+{
+    ASSERT_EQ(create_xyz_libpart(1, 2, 0.0, text("NN\"2000\""), text("UTM \"sone\" 32"), text("3\r\n2\n")), NoError);
+    EXPECT_EQ(fake_host::made().libparts.at(0).sections.at(0).writes,
+              xyz_master_lines("1.000000", "2.000000", "NN2000", "UTM sone 32", "32"));
+}
+
+TEST_F(Geolocation, XyzLinesHoldAnyFiniteNumberAndEveryTextWithTheirEnds)
+{
+    // The C library's own "%.6f" is the reference for the digits.
+    const auto fixed = [](double value) {
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%.6f", value);
+        return std::string(digits);
+    };
+    const double largest = std::numeric_limits<double>::max();
+    ASSERT_EQ(create_xyz_libpart(1e300, -largest, 0.0, text(std::string(400, 'h')), text(""), text("")), NoError);
+    const std::vector<std::string> expected = xyz_master_lines(fixed(1e300), fixed(-largest), std::string(255, 'h'), "", "");
+    // Each line whole, its text cut to fit with the closing quote.
+    EXPECT_EQ(fake_host::made().libparts.at(0).sections.at(0).writes, expected);
+}
+
 TEST_F(Geolocation, XyzIsWrittenAnewAtEveryImport)
 {
     ASSERT_EQ(create_xyz_libpart(1, 2, 0, text(""), text(""), text("")), NoError);
@@ -226,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Geolocation, XyzFailures, ::testing::Values(
                {"Error in finding QZM location"}, false, false},
     XyzFailure{"CreateRefused", [] { fake_host::fail_slot(host_slot::libpart_create, 1, APIERR_READONLY); },
                APIERR_BADPARS, {"Error creating libpart"}, false, false},
+    // The part is ended all the same, so that the host takes the next one.
     XyzFailure{"SectionRefused", [] { fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL); },
-               APIERR_BADPARS, {"Error creating section in libpart"}, true, false},
+               APIERR_BADPARS, {"Error creating section in libpart"}, true, true},
     XyzFailure{"SaveRefused", [] { fake_host::made().save_answer = APIERR_READONLY; }, APIERR_READONLY, {}, true,
                true}),
     [](const auto& info) { return std::string(info.param.name); });

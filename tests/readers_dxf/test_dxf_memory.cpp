@@ -11,24 +11,24 @@ using namespace SimpleDxf;
 
 DxfWriter everyRecord()
 {
-    const std::string longName = "a layer name too long for any short-string buffer";
+    const std::string long_name = "a layer name too long for any short-string buffer";
     DxfWriter w;
     w.begin_section("HEADER")(9, "$ACADVER")(1, "AC1015 with a long version text")(9, "$EXTMAX")(10, "1").end_section();
     w.begin_section("TABLES");
     w(0, "TABLE")(2, "LTYPE")(0, "LTYPE")(2, "DASHED line type name")(49, "1")(49, "2")(0, "ENDTAB");
-    w(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, longName)(6, "DASHED line type name")(0, "ENDTAB");
+    w(0, "TABLE")(2, "LAYER")(0, "LAYER")(2, long_name)(6, "DASHED line type name")(0, "ENDTAB");
     w(0, "TABLE")(2, "STYLE")(0, "STYLE")(2, "a style of a long name")(3, "font file name.shx")(0, "ENDTAB");
     w(0, "TABLE")(2, "APPID")(0, "APPID")(2, "an application id name")(0, "ENDTAB").end_section();
     w.begin_section("BLOCKS");
-    w(0, "BLOCK")(2, "inner block of a long name")(8, longName)(0, "LINE")(8, longName)(0, "ENDBLK");
+    w(0, "BLOCK")(2, "inner block of a long name")(8, long_name)(0, "LINE")(8, long_name)(0, "ENDBLK");
     w(0, "BLOCK")(2, "outer block of a long name")(0, "INSERT")(2, "inner block of a long name");
     w(0, "INSERT")(2, "inner block of a long name")(0, "ENDBLK").end_section();
     w.begin_section("ENTITIES");
-    w(0, "INSERT")(2, "outer block of a long name")(8, longName);
-    w(0, "POLYLINE")(8, longName)(71, "2")(72, "1")(0, "VERTEX")(8, longName)(0, "VERTEX")(0, "VERTEX")(0, "SEQEND");
+    w(0, "INSERT")(2, "outer block of a long name")(8, long_name);
+    w(0, "POLYLINE")(8, long_name)(71, "2")(72, "1")(0, "VERTEX")(8, long_name)(0, "VERTEX")(0, "VERTEX")(0, "SEQEND");
     w(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "VERTEX")(10, "2")(0, "VERTEX")(0, "SEQEND");
     w(0, "LWPOLYLINE")(90, "3")(10, "1")(20, "1")(10, "2")(20, "2")(10, "3")(20, "3");
-    w(0, "CIRCLE")(8, longName)(0, "ARC")(2, "an arc name of some length")(0, "POINT")(0, "TEXT")(1, longName);
+    w(0, "CIRCLE")(8, long_name)(0, "ARC")(2, "an arc name of some length")(0, "POINT")(0, "TEXT")(1, long_name);
     w.end_section().end_of_file();
     return w;
 }
@@ -38,11 +38,11 @@ class MemoryExhaustion : public DxfTest {};
 TEST_F(MemoryExhaustion, EveryFailedRequestFailsTheReadAndFreesAll)
 {
     const DxfWriter w = everyRecord();
-    const std::size_t liveBefore = sim::memory::counts().live_blocks;
-    std::size_t failedInParse = 0;
-    std::size_t failedInResolution = 0;
+    const std::size_t live_before = sim::memory::counts().live_blocks;
+    std::size_t failed_in_parse = 0;
+    std::size_t failed_in_resolution = 0;
     for (std::size_t n = 1;; ++n) {
-        const std::size_t requestsBefore = sim::memory::counts().requests;
+        const std::size_t requests_before = sim::memory::counts().requests;
         bool ok = false;
         bool threw = false;
         {
@@ -55,18 +55,18 @@ TEST_F(MemoryExhaustion, EveryFailedRequestFailsTheReadAndFreesAll)
             }
             sim::memory::fail_nth_request(0);
         }
-        EXPECT_EQ(sim::memory::counts().live_blocks, liveBefore) << "failure at request " << n;
-        const bool hit = sim::memory::counts().requests - requestsBefore >= n;
+        EXPECT_EQ(sim::memory::counts().live_blocks, live_before) << "failure at request " << n;
+        const bool hit = sim::memory::counts().requests - requests_before >= n;
         if (!hit) {
             EXPECT_TRUE(ok) << "no failure at request " << n;
             break;
         }
         EXPECT_FALSE(ok) << "failure at request " << n;
-        (threw ? failedInResolution : failedInParse) += 1;
+        (threw ? failed_in_resolution : failed_in_parse) += 1;
         ASSERT_LT(n, 10000u);
     }
-    EXPECT_GT(failedInParse, 10u);
-    EXPECT_GE(failedInResolution, 1u);
+    EXPECT_GT(failed_in_parse, 10u);
+    EXPECT_GE(failed_in_resolution, 1u);
 }
 
 } // namespace

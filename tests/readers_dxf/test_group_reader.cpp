@@ -232,10 +232,10 @@ TEST_F(GroupReader, EveryCutOfADrawingBeforeItsEofFails)
     w.begin_section("ENTITIES")(0, "POLYLINE")(0, "VERTEX")(10, "1")(0, "SEQEND");
     w(0, "LWPOLYLINE")(90, "1")(10, "1")(20, "2")(0, "INSERT")(2, "B").end_section().end_of_file();
     const std::string& full = w.result();
-    const std::size_t eofEnd = full.size() - 2;   // "EOF" complete, its CR LF not yet
+    const std::size_t eof_end = full.size() - 2;   // "EOF" complete, its CR LF not yet
     for (std::size_t size = 0; size < full.size(); ++size) {
         Reader reader;
-        EXPECT_EQ(reader.read(asBytes(std::string_view(full).substr(0, size))), size >= eofEnd)
+        EXPECT_EQ(reader.read(asBytes(std::string_view(full).substr(0, size))), size >= eof_end)
             << "cut at " << size;
     }
 }

@@ -63,16 +63,16 @@ TEST(FaultPlan, RequestRulesByLettersOrNumber)
 
 TEST(FaultPlan, RefusesRulesItCannotRead)
 {
-    const char* slotRules[] = {"menu_register", "=1", "no_such_slot=1", "menu_register=xyz",
+    const char* slot_rules[] = {"menu_register", "=1", "no_such_slot=1", "menu_register=xyz",
                                "menu_register=1@0", "menu_register=0x1FFFFFFFF", "menu_register=1@", "menu_register=-1"};
-    for (const char* rule : slotRules) {
+    for (const char* rule : slot_rules) {
         FaultPlan plan;
         std::string error;
         EXPECT_FALSE(plan.add_slot_rule(rule, error)) << rule;
         EXPECT_FALSE(error.empty()) << rule;
     }
-    const char* requestRules[] = {"APP=1", "APPLE=1", "1234=1", "APPL=", "0x=1"};
-    for (const char* rule : requestRules) {
+    const char* request_rules[] = {"APP=1", "APPLE=1", "1234=1", "APPL=", "0x=1"};
+    for (const char* rule : request_rules) {
         FaultPlan plan;
         std::string error;
         EXPECT_FALSE(plan.add_request_rule(rule, error)) << rule;

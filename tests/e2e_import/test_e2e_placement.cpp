@@ -31,7 +31,7 @@ const std::string import_all = R"([{"dialog": 32501, "do": [{"click": 15}]}, {"f
 
 const std::vector<std::string> object_words{"Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
 
-class e2e_placement : public ::testing::TestWithParam<int> {
+class E2ePlacement : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
@@ -77,7 +77,7 @@ protected:
     SimRun result_;
 };
 
-TEST_P(e2e_placement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
+TEST_P(E2ePlacement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
 {
     EXPECT_EQ(project()["reports"], json::array());
     EXPECT_EQ(project()["memory"]["live_blocks"], 0);
@@ -113,12 +113,13 @@ TEST_P(e2e_placement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
     EXPECT_EQ(project()["registered_files"][0]["file"], image);
     EXPECT_EQ(project()["registered_files"][0]["kind"], 11);
     EXPECT_TRUE(std::filesystem::exists(ws() / image));
-    const json material = attribute("material", "Quorvik_Ortophoto");
+    const std::string material_name = std::string("Quorvik_Ortophoto_") + project_name;
+    const json material = attribute("material", material_name);
     ASSERT_TRUE(material.is_object()) << project()["attributes"].dump();
     EXPECT_EQ(material["ambient"], 70);
     EXPECT_EQ(material["diffuse"], 70);
     EXPECT_EQ(material["shine"], 5);
-    EXPECT_EQ(material["texture"]["name"], "Quorvik_Ortophoto");
+    EXPECT_EQ(material["texture"]["name"], material_name);
     EXPECT_EQ(material["texture"]["file"], image);
     EXPECT_EQ(material["texture"]["flags"], 0x1000);
     const std::string orthophoto = std::filesystem::path(qpkg::orthophoto_path(16)).filename().string();
@@ -143,8 +144,9 @@ TEST_P(e2e_placement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
 }
 
 // The material is asked for anew on every import; the host keeps the one of
-// the first import under that name.
-TEST_P(e2e_placement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
+// the first import of the package under its name and refuses the second,
+// which is reported.
+TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
 {
     scratch_.write("answers.json", R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
                                        {"dialog": 32508, "do": [{"click": 1}]},
@@ -152,18 +154,19 @@ TEST_P(e2e_placement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
     const SimRun again = run_sim(scratch_, {"--host", std::to_string(GetParam()), "--answers",
                                             scratch_ / "answers.json", "menu", "32502"});
     ASSERT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_EQ(again.project["reports"], json::array());
+    const std::string material_name = std::string("Quorvik_Ortophoto_") + project_name;
+    EXPECT_EQ(again.project["reports"], json::array({"The material " + material_name + " could not be created"}));
     EXPECT_EQ(again.project["memory"]["live_blocks"], 0);
     int materials = 0;
     for (const json& each : again.project["attributes"])
-        if (each["kind"] == "material" && each["name"] == "Quorvik_Ortophoto") ++materials;
+        if (each["kind"] == "material" && each["name"] == material_name) ++materials;
     EXPECT_EQ(materials, 1);
     std::vector<std::string> names;
     for (const json& part : again.project["library_parts"]) names.push_back(part["name"]);
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string(project_name) + "_Bygning"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, e2e_placement, ::testing::Values(24, 25, 26),
+INSTANTIATE_TEST_SUITE_P(Hosts, E2ePlacement, ::testing::Values(24, 25, 26),
                          [](const auto& info) { return "host_" + std::to_string(info.param); });
 
 } // namespace

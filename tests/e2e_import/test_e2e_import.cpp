@@ -32,7 +32,7 @@ const std::string import_and_cancel = R"([{"dialog": 32501, "do": [{"click": 15}
 const std::string choose_and_ok = R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
                                       {"dialog": 32508, "do": [{"click": 1}]}])";
 
-class e2e_import : public ::testing::Test {
+class E2eImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
+TEST_F(E2eImport, AnArchiveIsUnpackedAndListedWithItsCategories)
 {
     const SimRun result = run(import_and_cancel);
     EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32501}));
@@ -86,7 +86,7 @@ TEST_F(e2e_import, an_archive_is_unpacked_and_listed_with_its_categories)
     EXPECT_EQ(result.project["reports"], json::array());
 }
 
-TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
+TEST_F(E2eImport, AnArchiveWhoseNameExistsIsNotUnpacked)
 {
     std::filesystem::create_directories(imported("Kart") / "3D-modell");
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
@@ -95,7 +95,7 @@ TEST_F(e2e_import, an_archive_whose_name_exists_is_not_unpacked)
     EXPECT_FALSE(std::filesystem::exists(imported("Kart") / "3D-modell" / "Area.json"));
 }
 
-TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_error)
+TEST_F(E2eImport, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)
 {
     for (const char* name : {"A", "B", "C"}) std::filesystem::create_directories(imported(name));
     scratch_.write("ws/host.json", R"({"fail_delete": ["C"]})");
@@ -111,7 +111,7 @@ TEST_F(e2e_import, deleting_two_marked_projects_of_which_one_fails_shows_one_err
     EXPECT_EQ(item(result, 3, 14)["cells"].size(), 2u);
 }
 
-TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
+TEST_F(E2eImport, OkRunsTheSettingsDialogAndSetsTheGeolocation)
 {
     run(import_and_cancel);
     const SimRun result = run(choose_and_ok);
@@ -139,7 +139,7 @@ TEST_F(e2e_import, ok_runs_the_settings_dialog_and_sets_the_geolocation)
 // Layer names of the host's code page that differ in one 8-bit letter stay
 // apart in project.json, so that a second import into the same workspace
 // loads it again and finds both layers.
-TEST_F(e2e_import, eight_bit_layer_names_keep_apart_over_two_imports)
+TEST_F(E2eImport, EightBitLayerNamesKeepApartOverTwoImports)
 {
     qpkg::DxfWriter drawing;
     drawing.begin_section("ENTITIES");
@@ -163,7 +163,7 @@ TEST_F(e2e_import, eight_bit_layer_names_keep_apart_over_two_imports)
     EXPECT_EQ(placed, (std::vector<std::string>{"Bj\u00f8rn", "Bj\u00e5rn", "Bj\u00f8rn", "Bj\u00e5rn"}));
 }
 
-TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
+TEST_F(E2eImport, ASetLocationIsAskedForAndNoLeavesIt)
 {
     scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");
     run(import_and_cancel);
@@ -179,7 +179,7 @@ TEST_F(e2e_import, a_set_location_is_asked_for_and_no_leaves_it)
     EXPECT_EQ(yes.project["geolocation"]["zone"], "32");
 }
 
-TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
+TEST_F(E2eImport, CancelInTheSettingsDialogLeavesTheLocation)
 {
     run(import_and_cancel);
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
@@ -187,7 +187,7 @@ TEST_F(e2e_import, cancel_in_the_settings_dialog_leaves_the_location)
     EXPECT_TRUE(result.project["geolocation"].is_null());
 }
 
-TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
+TEST_F(E2eImport, Host24And25SetTheirOwnLocationRecords)
 {
     for (const int host : {24, 25}) {
         SCOPED_TRACE(host);
@@ -206,7 +206,7 @@ TEST_F(e2e_import, host_24_and_25_set_their_own_location_records)
     }
 }
 
-TEST_F(e2e_import, settings_that_cannot_be_loaded_end_the_command_with_a_report)
+TEST_F(E2eImport, SettingsThatCannotBeLoadedEndTheCommandWithAReport)
 {
     const std::filesystem::path plugin = scratch_.path() / "plugin";
     std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
@@ -249,7 +249,7 @@ const hostile_archive hostile_archives[] = {
     {"...zip", [] { return qpkg::write_zip(package()); }, "its file name gives no project name"},
 };
 
-TEST_F(e2e_import, a_hostile_archive_leaves_the_workspace_as_it_was_apart_from_a_report)
+TEST_F(E2eImport, AHostileArchiveLeavesTheWorkspaceAsItWasApartFromAReport)
 {
     for (const hostile_archive& c : hostile_archives) {
         SCOPED_TRACE(c.reason);
@@ -268,7 +268,7 @@ TEST_F(e2e_import, a_hostile_archive_leaves_the_workspace_as_it_was_apart_from_a
     }
 }
 
-TEST_F(e2e_import, an_existing_link_of_the_project_name_gets_the_import_error)
+TEST_F(E2eImport, AnExistingLinkOfTheProjectNameGetsTheImportError)
 {
     const std::filesystem::path elsewhere = scratch_.path() / "elsewhere";
     std::filesystem::create_directories(elsewhere);
@@ -280,7 +280,7 @@ TEST_F(e2e_import, an_existing_link_of_the_project_name_gets_the_import_error)
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
-TEST_F(e2e_import, non_ascii_names_unpack_as_they_are)
+TEST_F(E2eImport, NonAsciiNamesUnpackAsTheyAre)
 {
     std::vector<qpkg::PackageEntry> entries = package();
     entries.push_back(qpkg::file_entry("3D-modell/Lisensvilk\xc3\xa5r.txt", "lisens"));
@@ -290,7 +290,7 @@ TEST_F(e2e_import, non_ascii_names_unpack_as_they_are)
     EXPECT_EQ(result.project["reports"], json::array());
 }
 
-TEST_F(e2e_import, a_location_that_cannot_be_read_is_reported_and_left_as_it_is)
+TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
 {
     scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");
     for (const int host : {26, 24}) {

@@ -110,8 +110,8 @@ protected:
                 ("quorvik-place-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
-        for (const char* folder : {"Builtin", "Project", "Project/QUORVIK Library", "Kart/3D-modell/3ds",
-                                   "Kart/3D-modell/Basiskart"})
+        // "QUORVIK Library" is not made here: the plug-in makes it.
+        for (const char* folder : {"Builtin", "Project", "Kart/3D-modell/3ds", "Kart/3D-modell/Basiskart"})
             std::filesystem::create_directories(root_ / folder);
         fake_host::project& made = fake_host::made();
         made.libraries = {(root_ / "Builtin").string(), (root_ / "Project").string()};
@@ -143,7 +143,7 @@ protected:
     }
 
     // The package's side files; the area is a square of 10 by 10.
-    import_locations side_files(bool withArea = true) const
+    import_locations side_files(bool with_area = true) const
     {
         write(package() / "Lokalt nullpunkt.txt", map_package::origin_text);
         write(package() / orthophoto_name, "jpeg");
@@ -151,7 +151,7 @@ protected:
         locations.local_origin_file = location_of(package() / "Lokalt nullpunkt.txt");
         locations.orthophoto_file = location_of(package() / orthophoto_name);
         locations.package_name = text("Kart");
-        if (withArea) {
+        if (with_area) {
             write(package() / "Area.json",
                   R"({"type": "Polygon", "coordinates": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]]]})");
             locations.area_file = location_of(package() / "Area.json");
@@ -281,7 +281,7 @@ TEST_F(Placement, OrthophotoIsCopiedRenamedAndRegisteredInTheLibrary)
     EXPECT_DOUBLE_EQ(image.size.y, 180.0);
 }
 
-TEST_F(Placement, AFailedCopyStillNamesAndRegistersTheNewFile)
+TEST_F(Placement, AFailedCopyIsReportedAndStillNamesAndRegistersTheNewFile)
 {
     const import_locations locations = side_files();
     fake_host::made().copy_files_really = false;
@@ -294,11 +294,26 @@ TEST_F(Placement, AFailedCopyStillNamesAndRegistersTheNewFile)
     image.image.ToPath(&path);
     EXPECT_EQ(path.ToCStr(CC_UTF8).c_str(), (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string());
     EXPECT_EQ(fake_host::made().registered.size(), 1u);
-    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The orthophoto could not be copied into " +
+                                                   plugin_folder().string()}));
+}
+
+TEST_F(Placement, AFailedRegistrationIsReported)
+{
+    const import_locations locations = side_files();
+    fake_host::fail_slot(host_slot::libpart_register, 1, APIERR_GENERAL);
+    API_LibraryInfo library{};
+    library.kind = host_library_kind::Local;
+    library.location = location_of(root_ / "Project");
+    place_orthophoto(locations.orthophoto_file, text("Kart"), &library);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The orthophoto " +
+                                                   (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string() +
+                                                   " could not be registered"}));
 }
 
 TEST_F(Placement, WithoutAnOrthophotoTheLibraryFolderIsNotMoved)
 {
+    std::filesystem::create_directories(plugin_folder());
     write(plugin_folder() / "kept.txt", "kept");
     API_LibraryInfo library{};
     library.kind = host_library_kind::Local;
@@ -308,6 +323,7 @@ TEST_F(Placement, WithoutAnOrthophotoTheLibraryFolderIsNotMoved)
     EXPECT_FALSE(std::filesystem::exists(plugin_folder() / "Quorvik_Ortofoto_Kart.jpg"));
     EXPECT_DOUBLE_EQ(image.size.x, 0.0);
     EXPECT_DOUBLE_EQ(image.size.y, 0.0);
+    EXPECT_TRUE(reports().empty()) << "a package without an orthophoto has nothing to copy";
 }
 
 TEST_F(Placement, WithoutALibraryTheMaterialShowsThePackagesFile)
@@ -326,7 +342,7 @@ TEST_F(Placement, MaterialRecordCarriesTheFixedValuesThePensColourAndTheTexture)
     orthophoto_image image;
     image.image = location_of(plugin_folder() / "Quorvik_Ortofoto_Kart.jpg");
     image.size = {250.0, 180.0};
-    EXPECT_EQ(create_orthophoto_material(image, 4), 300u);
+    EXPECT_EQ(create_orthophoto_material(image, text("Kart"), 4), 300u);
 
     ASSERT_EQ(fake_host::made().attribute_gets.size(), 1u);
     EXPECT_EQ(fake_host::made().attribute_gets[0].header.kind, host_attribute_kind::Pen);
@@ -335,7 +351,7 @@ TEST_F(Placement, MaterialRecordCarriesTheFixedValuesThePensColourAndTheTexture)
     const fake_host::material_made& made = fake_host::made().materials[0];
     const host_attribute_record& r = made.record;
     EXPECT_EQ(r.header.kind, host_attribute_kind::Material);
-    EXPECT_STREQ(r.header.name, "Quorvik_Ortophoto");
+    EXPECT_STREQ(r.header.name, "Quorvik_Ortophoto_Kart");
     EXPECT_EQ(r.header.flags, 0u);
     EXPECT_EQ(r.material.mode, 0);
     EXPECT_EQ(r.material.ambient, 70);
@@ -349,24 +365,35 @@ TEST_F(Placement, MaterialRecordCarriesTheFixedValuesThePensColourAndTheTexture)
     EXPECT_EQ(r.material.texture.x_size, 250.0);
     EXPECT_EQ(r.material.texture.y_size, 180.0);
     EXPECT_EQ(r.material.texture.rotation, 0.0);
-    EXPECT_EQ(utf8_of(r.material.texture.name), "Quorvik_Ortophoto");
+    EXPECT_EQ(utf8_of(r.material.texture.name), "Quorvik_Ortophoto_Kart");
     EXPECT_EQ(made.image, (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string());
     EXPECT_EQ(r.material.texture.status, 0);
     EXPECT_TRUE(made.with_defs);
     EXPECT_EQ(fake_host::made().defs_disposals, 1);
 }
 
-TEST_F(Placement, MaterialOfAnUnreadablePenIsBlackAndAFailedCreateGivesIndexZero)
+TEST_F(Placement, MaterialOfAnUnreadablePenIsBlackAndAFailedCreateIsReportedWithIndexZero)
 {
     fake_host::fail_slot(host_slot::attribute_create, 1, APIERR_GENERAL);
-    EXPECT_EQ(create_orthophoto_material(orthophoto_image{}, 99), 0u);
+    EXPECT_EQ(create_orthophoto_material(orthophoto_image{}, text("Kart"), 99), 0u);
     EXPECT_EQ(fake_host::made().defs_disposals, 1);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The material Quorvik_Ortophoto_Kart could not be created"}));
     fake_host::host().failures.clear();
-    create_orthophoto_material(orthophoto_image{}, 99);
+    fake_host::host().reports.clear();
+    create_orthophoto_material(orthophoto_image{}, text("Kart"), 99);
     ASSERT_EQ(fake_host::made().materials.size(), 1u);
     const host_colour& colour = fake_host::made().materials[0].record.material.surface_colour;
     EXPECT_EQ(colour.red + colour.green + colour.blue, 0.0);
     EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Placement, AMaterialNameTooLongIsCutToItsField)
+{
+    create_orthophoto_material(orthophoto_image{}, text(std::string(300, 'k')), 4);
+    ASSERT_EQ(fake_host::made().materials.size(), 1u);
+    const host_attribute_record& r = fake_host::made().materials[0].record;
+    EXPECT_EQ(std::string(r.header.name), ("Quorvik_Ortophoto_" + std::string(300, 'k')).substr(0, 255));
+    EXPECT_EQ(utf8_of(r.material.texture.name), ("Quorvik_Ortophoto_" + std::string(300, 'k')).substr(0, 255));
 }
 
 // ---- the objects command ----
@@ -588,9 +615,11 @@ TEST_F(Placement, AListWithoutAProjectFolderIsHandedBackWithoutACopy)
     EXPECT_EQ(fake_host::made().materials.at(0).image, (package() / orthophoto_name).string());
 }
 
-TEST_F(Placement, ACopyGoesIntoTheLastProjectFolder)
+TEST_F(Placement, ACopyGoesIntoTheLastProjectFolderWhichIsMadeForIt)
 {
-    std::filesystem::create_directories(root_ / "Second" / "QUORVIK Library");
+    // Only the indexed library ("Project") gets its folder from the library
+    // parts; the second writable one has none before the import.
+    std::filesystem::create_directories(root_ / "Second");
     fake_host::made().libraries.push_back((root_ / "Second").string());
     fake_host::made().library_kinds = {host_library_kind::Local, host_library_kind::Local, host_library_kind::Local};
     add_entry(import_category::base_map_2d);
@@ -598,6 +627,35 @@ TEST_F(Placement, ACopyGoesIntoTheLastProjectFolder)
     ASSERT_EQ(fake_host::made().copies.size(), 1u);
     EXPECT_EQ(fake_host::made().copies[0].folder, (root_ / "Second" / "QUORVIK Library").string());
     EXPECT_TRUE(std::filesystem::exists(root_ / "Second" / "QUORVIK Library" / "Quorvik_Ortofoto_Kart.jpg"));
+    EXPECT_EQ(fake_host::made().materials.at(0).image,
+              (root_ / "Second" / "QUORVIK Library" / "Quorvik_Ortofoto_Kart.jpg").string());
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Placement, TwoImportsIntoOneProjectTextureEachTheirOwnMesh)
+{
+    add_entries({0});
+    import_locations first = side_files();
+    place_import_selection(selection(), first);
+    import_locations second = side_files();
+    second.package_name = text("Fjell");
+    place_import_selection(selection(), second);
+
+    const auto& materials = fake_host::made().materials;
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_STREQ(materials[0].record.header.name, "Quorvik_Ortophoto_Kart");
+    EXPECT_STREQ(materials[1].record.header.name, "Quorvik_Ortophoto_Fjell");
+    EXPECT_EQ(materials[1].image, (plugin_folder() / "Quorvik_Ortofoto_Fjell.jpg").string());
+    const auto meshes = elements_of(host_element_type::Mesh, mesh_command);
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[0]->record.mesh.surface_material, 300u);
+    EXPECT_EQ(meshes[1]->record.mesh.surface_material, 301u) << "the second mesh gets its own material";
+    EXPECT_TRUE(reports().empty());
+
+    // The same package a second time: the host refuses the name, and says so.
+    place_import_selection(selection(), side_files());
+    EXPECT_EQ(materials.size(), 2u);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The material Quorvik_Ortophoto_Kart could not be created"}));
 }
 
 TEST_F(Placement, APartThatCannotBeMadeIsStillPlacedAndFailsWithTheParameterReport)
@@ -608,6 +666,18 @@ TEST_F(Placement, APartThatCannotBeMadeIsStillPlacedAndFailsWithTheParameterRepo
     EXPECT_EQ(reports(), (std::vector<std::string>{"Error creating libpart",
                                                    "Error while getting parameters of QUORVIK geometries: " +
                                                        std::to_string(APIERR_BADINDEX)}));
+}
+
+TEST_F(Placement, AnXyzPartWithoutItsScriptDoesNotStopTheLaterParts)
+{
+    add_entries({1});
+    fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL);   // the master script of "Quorvik_XYZ"
+    place_import_selection(selection(), side_files(false));
+    EXPECT_EQ(reports(), (std::vector<std::string>{"Error creating section in libpart",
+                                                   "Error while setting global geolocation object"}));
+    EXPECT_EQ(part_names(), (std::vector<std::string>{"Quorvik_XYZ", "Kart_Bygning"}));
+    for (const fake_host::libpart_made& part : fake_host::made().libparts) EXPECT_TRUE(part.saved) << part.name;
+    EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), 1u);
 }
 
 TEST_F(Placement, AnEmptySelectionPlacesNothing)

@@ -256,13 +256,13 @@ TEST_P(ImpossibleCounts, FailTheReadBeforeAllocating)
     const DxfWriter w = entitiesDrawing([&](DxfWriter& d) {
         d(0, "LINE")(8, "kept")(0, "POLYLINE")(c.code, c.count)(0, "VERTEX")(0, "VERTEX")(0, "SEQEND");
     });
-    const std::size_t requestsBefore = sim::memory::counts().requests;
+    const std::size_t requests_before = sim::memory::counts().requests;
     Reader reader;
     EXPECT_FALSE(reader.read(w.bytes()));
     // The line read before stays; the polyline is dropped.
     ASSERT_EQ(reader.entities.size(), 1u);
     EXPECT_EQ(textOf(entityAt<Line>(reader.entities, 0).layerName), "kept");
-    EXPECT_LT(sim::memory::counts().requests - requestsBefore, 20u);
+    EXPECT_LT(sim::memory::counts().requests - requests_before, 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dxf, ImpossibleCounts,

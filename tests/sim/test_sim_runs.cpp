@@ -24,11 +24,11 @@ std::vector<std::string> with_fake(int version, std::vector<std::string> args)
 
 // A pick of 32501 of the fake for host 26, with a host.json of that text
 // (none when empty) and the given options.
-SimRun run_pick_with_settings(const ScratchFolder& scratch, const std::string& hostJson, std::vector<std::string> args)
+SimRun run_pick_with_settings(const ScratchFolder& scratch, const std::string& host_json, std::vector<std::string> args)
 {
-    if (!hostJson.empty()) {
+    if (!host_json.empty()) {
         fs::create_directory(scratch.path() / "ws");
-        scratch.write("ws/host.json", hostJson);
+        scratch.write("ws/host.json", host_json);
     }
     args.insert(args.end(), {"menu", "32501"});
     return run_sim(scratch, with_fake(26, args));

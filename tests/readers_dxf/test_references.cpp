@@ -170,7 +170,7 @@ TEST_F(References, InsertFlagsTakeThoseOfItsBlocksEntities)
 }
 
 // A chain of blocks, each inserting the next, deeper than any call stack.
-DxfWriter chain(int depth, bool closeTheCycle)
+DxfWriter chain(int depth, bool close_the_cycle)
 {
     DxfWriter w;
     w.begin_section("BLOCKS");
@@ -178,7 +178,7 @@ DxfWriter chain(int depth, bool closeTheCycle)
         w(0, "BLOCK")(2, "B" + std::to_string(i));
         if (i + 1 < depth)
             w(0, "INSERT")(2, "B" + std::to_string(i + 1));
-        else if (closeTheCycle)
+        else if (close_the_cycle)
             w(0, "INSERT")(2, "B0");
         else
             w(0, "LINE")(31, "1");

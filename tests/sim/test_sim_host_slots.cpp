@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,15 +207,15 @@ TEST_F(HostSlots, IrregularMeshOutlineIsRefusedAndSplitIntoSimplePiecesThatMapBa
         EXPECT_EQ(std::count(vertices.begin() + 1, vertices.begin() + 4, 0), 1) << "the crossing is made by the split";
 
         // Each piece is a mesh the host takes.
-        host_element_memo pieceMemo{};
-        pieceMemo.coords = piece[k].coords;
-        pieceMemo.contour_ends = piece[k].contour_ends;
-        pieceMemo.arcs = piece[k].arcs;
-        pieceMemo.mesh_z = handle_of(std::vector<double>(coords.size()));
+        host_element_memo piece_memo{};
+        piece_memo.coords = piece[k].coords;
+        piece_memo.contour_ends = piece[k].contour_ends;
+        piece_memo.arcs = piece[k].arcs;
+        piece_memo.mesh_z = handle_of(std::vector<double>(coords.size()));
         host_element_record element = mesh.element;
         element.mesh.coordinate_count = static_cast<std::int32_t>(coords.size()) - 1;
-        EXPECT_EQ(undoable("Mesh", [&] { return QLAPI_Element_Create(&element, &pieceMemo); }), NoError);
-        QWKillHandle(pieceMemo.mesh_z);
+        EXPECT_EQ(undoable("Mesh", [&] { return QLAPI_Element_Create(&element, &piece_memo); }), NoError);
+        QWKillHandle(piece_memo.mesh_z);
     }
     EXPECT_EQ(numbers, (std::multiset<std::int32_t>{0, 0, 1, 2, 3, 4}));
     for (std::int32_t k = 0; k < count; ++k) {
@@ -388,6 +392,37 @@ TEST_F(HostSlots, ShippedGeocoordinateIsFoundOnceItsLibraryIsAddedAndPlacedWithI
     EXPECT_EQ(handles_made(), 0u);
 }
 
+// The shipped object hands the six values of "Quorvik_XYZ" (whose master
+// script ends with them) to its 2D texts when bGeodeticData is on.
+TEST(ShippedGeocoordinate, CallsQuorvikXyzAndWritesTheGeodeticTextsWithItsParameter)
+{
+    std::ifstream file(std::string(QUORVIK_LIBRARY_DIR) + "/Quorvik_Geocoordinate.qlp", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    stored_part part;
+    std::string error;
+    ASSERT_TRUE(read_libpart_file_text(text, part, error)) << error;
+    const auto script = std::find_if(part.sections.begin(), part.sections.end(),
+                                     [](const stored_section& s) { return section_code_text(s.code) == "2DSC"; });
+    ASSERT_NE(script, part.sections.end());
+    std::vector<std::string> lines;
+    std::istringstream in(script->content);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+    const auto call = std::find(lines.begin(), lines.end(),
+                                "call \"Quorvik_XYZ\" parameters returned_parameters qX, qY, qZ, sDatum, sProjection, sZone");
+    ASSERT_NE(call, lines.end());
+    const auto on = std::find(call, lines.end(), "if bGeodeticData then");
+    ASSERT_NE(on, lines.end());
+    const auto off = std::find(on, lines.end(), "endif");
+    ASSERT_NE(off, lines.end());
+    for (const char* value : {"qX", "qY", "qZ", "sDatum", "sProjection", "sZone"}) {
+        const bool written = std::any_of(on, off, [&](const std::string& line) {
+            return line.find("TEXT2") != std::string::npos && line.find(value) != std::string::npos;
+        });
+        EXPECT_TRUE(written) << value;
+    }
+}
+
 host_attribute_record named(std::int16_t kind, const char* name)
 {
     host_attribute_record record{};
@@ -407,8 +442,8 @@ TEST_F(HostSlots, AttributesAreSearchedByExactNameCreatedOnceAndGotByIndex)
     ASSERT_EQ(host_attribute_search(&again), NoError);
     EXPECT_EQ(again.header.index, made);
     EXPECT_EQ(host_attribute_create(&again, nullptr), APIERR_ATTREXIST);
-    host_attribute_record otherCase = named(host_attribute_kind::Layer, "terrain");
-    EXPECT_EQ(host_attribute_search(&otherCase), APIERR_BADNAME) << "letter case counts";
+    host_attribute_record other_case = named(host_attribute_kind::Layer, "terrain");
+    EXPECT_EQ(host_attribute_search(&other_case), APIERR_BADNAME) << "letter case counts";
 
     host_attribute_record pen{};
     pen.header.kind = host_attribute_kind::Pen;

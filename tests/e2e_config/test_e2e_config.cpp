@@ -27,7 +27,7 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-class e2e_config : public ::testing::Test {
+class E2eConfig : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -61,7 +61,7 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(e2e_config, settings_ok_writes_all_keys_in_order)
+TEST_F(E2eConfig, SettingsOkWritesAllKeysInOrder)
 {
     const SimRun result = run({"32503"}, R"([{"dialog": 32502, "do": [{"click": 1}]}])");
     EXPECT_EQ(result.project["reports"], json::array());
@@ -76,13 +76,13 @@ TEST_F(e2e_config, settings_ok_writes_all_keys_in_order)
     EXPECT_EQ(written.back(), "[user_import_folder=" + hex_of(folder) + "]");
 }
 
-TEST_F(e2e_config, settings_cancel_after_edits_writes_nothing)
+TEST_F(E2eConfig, SettingsCancelAfterEditsWritesNothing)
 {
     run({"32503"}, R"([{"dialog": 32502, "do": [{"set": 32, "value": 7}, {"check": 25, "value": 1}, {"click": 2}]}])");
     EXPECT_FALSE(std::filesystem::exists(user_file()));
 }
 
-TEST_F(e2e_config, settings_saves_edits_and_the_folder_trimmed)
+TEST_F(E2eConfig, SettingsSavesEditsAndTheFolderTrimmed)
 {
     run({"32503", "32503"},
         R"([{"dialog": 32502, "do": [{"set": 39, "value": 7}, {"click": 104}, {"text": 103, "value": "  /maps/here  "},
@@ -93,7 +93,7 @@ TEST_F(e2e_config, settings_saves_edits_and_the_folder_trimmed)
     EXPECT_NE(file.find("[user_import_folder=" + hex_of("/maps/here") + "]\r\n"), std::string::npos) << file;
 }
 
-TEST_F(e2e_config, settings_without_shipped_defaults_reports_and_shows_no_dialog)
+TEST_F(E2eConfig, SettingsWithoutShippedDefaultsReportsAndShowsNoDialog)
 {
     std::filesystem::remove(plugin() / "terrainsettings.txt");
     const SimRun result = run({"32503"}, "[]");
@@ -107,7 +107,7 @@ TEST_F(e2e_config, settings_without_shipped_defaults_reports_and_shows_no_dialog
         << report;
 }
 
-TEST_F(e2e_config, links_reach_the_opener)
+TEST_F(E2eConfig, LinksReachTheOpener)
 {
     const SimRun result = run({"32501", "32505", "32504"},
                               R"([{"dialog": 32503, "do": [{"click": 3}, {"click": 5}, {"click": 7}, {"click": 1}]}])");
@@ -122,7 +122,7 @@ TEST_F(e2e_config, links_reach_the_opener)
     EXPECT_EQ(read(guide).rfind("%PDF-", 0), 0u);
 }
 
-TEST_F(e2e_config, a_missing_link_file_is_reported_by_each_command)
+TEST_F(E2eConfig, AMissingLinkFileIsReportedByEachCommand)
 {
     std::filesystem::remove(plugin() / "url.txt");
     const SimRun result = run({"32501", "32504", "32505"}, "[]");
@@ -139,7 +139,7 @@ TEST_F(e2e_config, a_missing_link_file_is_reported_by_each_command)
     }
 }
 
-TEST_F(e2e_config, norwegian_host_shows_the_norwegian_dialogs)
+TEST_F(E2eConfig, NorwegianHostShowsTheNorwegianDialogs)
 {
     const SimRun result = run({"32523", "32524", "32526"},
                               R"([{"dialog": 32522, "do": [{"click": 2}]},

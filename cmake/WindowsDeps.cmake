@@ -1,0 +1,28 @@
+# The dependencies of the Windows cross build, built once by
+# scripts/windows-deps from Debian's packages and cached outside the build
+# folder. Defines the same targets the Linux build takes from pkg-config and
+# the packages' CMake files, so the build files below do not differ.
+execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/windows-deps"
+  OUTPUT_VARIABLE QUORVIK_WINDOWS_DEPS OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE deps_result)
+if(NOT deps_result EQUAL 0)
+  message(FATAL_ERROR "scripts/windows-deps failed")
+endif()
+message(STATUS "Windows dependencies: ${QUORVIK_WINDOWS_DEPS}")
+list(APPEND CMAKE_FIND_ROOT_PATH "${QUORVIK_WINDOWS_DEPS}")
+list(APPEND CMAKE_PREFIX_PATH "${QUORVIK_WINDOWS_DEPS}")
+
+function(quorvik_static_library target library)
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  target_include_directories(${target} INTERFACE "${QUORVIK_WINDOWS_DEPS}/include")
+  target_link_libraries(${target} INTERFACE "${QUORVIK_WINDOWS_DEPS}/lib/${library}" ${ARGN})
+endfunction()
+
+quorvik_static_library(PkgConfig::LIBARCHIVE libarchive.a "${QUORVIK_WINDOWS_DEPS}/lib/libz.a")
+target_compile_definitions(PkgConfig::LIBARCHIVE INTERFACE LIBARCHIVE_STATIC)
+quorvik_static_library(PkgConfig::POLYCLIPPING libpolyclipping.a)
+target_include_directories(PkgConfig::POLYCLIPPING INTERFACE "${QUORVIK_WINDOWS_DEPS}/include/polyclipping")
+quorvik_static_library(JPEG::JPEG libjpeg.a)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${QUORVIK_WINDOWS_DEPS}/include")
+set(JPEG_FOUND TRUE)
