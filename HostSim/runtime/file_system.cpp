@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
 #include <system_error>
 
@@ -365,6 +366,10 @@ host_error TreeEnumerator::Do()
             entries.push_back(Entry{sim::utf::utf8_of(it->path().filename()), status.type()});
         }
         if (error) return QF_TreeEnumeratorErrors;
+    } catch (const std::bad_alloc&) {
+        // Out of memory is not an unreadable folder: the caller must be able
+        // to tell the two apart.
+        return APIERR_MEMFULL;
     } catch (...) {
         return QF_TreeEnumeratorErrors;
     }

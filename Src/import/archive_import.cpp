@@ -71,7 +71,7 @@ bool import_folder_holds(const QF::Folder& folder, const QZ::UniString& name)
     entry_finder finder(folder, name);
     // A folder that cannot be listed holds nothing that could be in the way;
     // making the project folder then fails on its own.
-    finder.Do();
+    walk_folder(finder);
     return finder.found();
 }
 

@@ -93,13 +93,20 @@ void folder_scan_list::list_folders(const QZ::UniString& folder)
     scan_folder(folder);
 }
 
+host_error walk_folder(QF::TreeEnumerator& enumerator)
+{
+    const host_error answer = enumerator.Do();
+    if (answer == APIERR_MEMFULL) throw std::bad_alloc();
+    return answer;
+}
+
 void folder_scan_list::scan_folder(const QZ::UniString& folder)
 {
     const QF::Location location(folder);
     const QF::Folder host_folder(location);
     folder_scan_helper helper(host_folder, this);
     // A folder that cannot be enumerated simply lists nothing.
-    helper.Do();
+    walk_folder(helper);
 }
 
 void folder_scan_list::add_file(const QZ::UniString& name)

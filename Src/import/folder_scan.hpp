@@ -90,6 +90,11 @@ public:
     QZ::HostPtr<name_node> first_name;
 };
 
+// Runs the enumeration. Out of memory throws std::bad_alloc, so that it is
+// reported rather than taken for a folder that cannot be listed; any other
+// answer is handed back.
+host_error walk_folder(QF::TreeEnumerator& enumerator);
+
 // The runtime's enumerator of one folder, handing each entry's name to the
 // list it fills.
 class folder_scan_helper : public QF::TreeEnumerator {

@@ -79,7 +79,7 @@ host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height
 {
     host_libpart_record part{};
     part.kind = host_libpart_kind::Object;
-    QZ::snuprintf(part.name, 12, "Quorvik_XYZ");
+    host_format_name(std::span(part.name, 12), "Quorvik_XYZ");
     // The part's folder, released on every path once the part is made.
     QZ::HostPtr<QF::Location> folder;
     switch (create_libpart_in_library_folder(part, folder)) {
@@ -136,7 +136,7 @@ host_error place_geolocation_object(const import_entry* first, double x, double 
     // A part that is not found keeps index 0; placing it then fails with the
     // host's answer, which the body reports.
     host_libpart_record part{};
-    QZ::snuprintf(part.name, host_libpart_name_units, "Quorvik_Geocoordinate");
+    host_format_name(part.name, "Quorvik_Geocoordinate");
     host_libpart_search(&part);
 
     run_reported_command("Placing QUORVIK Geocoordinate", [&] { return place_geocoordinate_element(part, *first); });

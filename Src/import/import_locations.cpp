@@ -1,5 +1,6 @@
 #include "import/import_locations.hpp"
 
+#include "import/folder_scan.hpp"
 #include "import/side_files.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ QF::Location find_orthophoto(const QF::Location& package_folder)
     if (folder.AppendToLocal(QF::Name(QZ::UniString(orthophoto_folder_name, CC_UTF8))) != NoError) return {};
     QF::Location found;
     orthophoto_enumerator enumerator{QF::Folder(folder), &found};
-    if (enumerator.Do() != NoError || found.IsEmpty()) return {};
+    if (walk_folder(enumerator) != NoError || found.IsEmpty()) return {};
     QF::Name last;
     if (found.GetLastLocalName(&last) != NoError || !fits_orthophoto_name(last.ToString()) || !file_exists(found)) return {};
     return found;

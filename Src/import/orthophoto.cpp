@@ -149,8 +149,7 @@ host_attribute_index create_orthophoto_material(const orthophoto_image& image, c
     surface.texture.x_size = image.size.x;
     surface.texture.y_size = image.size.y;
     surface.texture.rotation = 0.0;
-    QZ::snuprintf(surface.texture.name, std::size(surface.texture.name), "%s",
-                  (text(material_name_start) + project_name).ToCStr(CC_UTF8).c_str());
+    host_format_name(surface.texture.name, "%s", (text(material_name_start) + project_name).ToCStr(CC_UTF8).c_str());
     surface.texture.image = &image_file;
     surface.texture.status = 0;
 

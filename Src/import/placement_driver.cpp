@@ -101,8 +101,7 @@ void create_entry_part(const import_entry& entry, const category_part& part, con
 
     // A name too long for the record is cut to its 255 units.
     ObjectGenerationInfo object{};
-    QZ::snuprintf(object.libpart.name, host_libpart_name_units, "%s_%s", project_name.ToCStr(CC_UTF8).c_str(),
-                  part.word);
+    host_format_name(object.libpart.name, "%s_%s", project_name.ToCStr(CC_UTF8).c_str(), part.word);
     const double box[6] = {entry.box_minimum.x,
                            entry.box_minimum.y,
                            entry.box_minimum.z,

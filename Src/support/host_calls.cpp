@@ -34,13 +34,17 @@ host_error host_own_location_get(QF::Location* location)
     return location->GetStatus();
 }
 
-host_error host_report_write(std::int32_t flag, const char* text)
+host_error host_report_write(std::int32_t flag, const char* text) noexcept
 {
     // The host's report call takes a format and printf-style arguments; a text
     // of the plug-in's goes in as the argument of "%s", so that it is never
     // read as a format.
-    const QZ::UniString format("%s", CC_Default);
-    return host_call<host_slot::report_write>(host_token(), flag, &format, text);
+    try {
+        const QZ::UniString format("%s", CC_Default);
+        return host_call<host_slot::report_write>(host_token(), flag, &format, text);
+    } catch (const std::bad_alloc&) {
+        return APIERR_MEMFULL;
+    }
 }
 
 host_error host_menu_register(std::int16_t menu_id, std::int16_t prompt_id, std::int32_t value, std::int32_t flags)

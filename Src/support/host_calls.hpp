@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <new>
+#include <span>
 #include <type_traits>
 
 // The token that entry_initialize received; null outside initialize..free_data.
@@ -29,8 +30,20 @@ host_error host_own_location_get(QF::Location* location);
 QH::Module host_resource_module_get();
 void host_resource_module_set(QH::Module module);
 
+// The host's formatter into a record's UTF-16 name field. The host answers
+// no units when it could not format the name (out of memory, say); that
+// throws, so that no record goes on unnamed without a word.
+template <class... Args>
+void host_format_name(std::span<char16_t> field, const char* format, const Args&... args)
+{
+    if (QZ::snuprintf(field.data(), field.size(), format, args...) <= 0)
+        throw plugin_failure(APIERR_GENERAL, "a name could not be formatted");
+}
+
 // Shows a message to the user; the text is shown as it stands (flag 1: plain).
-host_error host_report_write(std::int32_t flag, const char* text);
+// Never throws, so that the guards can report from their noexcept frames: a
+// format the host's memory cannot hold answers APIERR_MEMFULL.
+host_error host_report_write(std::int32_t flag, const char* text) noexcept;
 
 host_error host_menu_register(std::int16_t menu_id, std::int16_t prompt_id, std::int32_t value, std::int32_t flags);
 host_error host_menu_handler_install(std::int16_t menu_id, MenuCommandHandler_fn handler);

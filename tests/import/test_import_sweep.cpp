@@ -13,6 +13,7 @@
 #include "host/library_records.hpp"
 #include "package/folder_writer.hpp"
 #include "package/package_builder.hpp"
+#include "quiet_output.hpp"
 
 #include <array>
 #include <functional>
@@ -87,9 +88,18 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
+        // The terrain's ray test is seeded from the clock: held, every run
+        // makes the same requests, so the complete run's marks hold for all.
+        sim::clock::set_time(1'700'000'000);
         for (const char* folder : {"Builtin", "Project/QUORVIK Library", "Downloads"})
             std::filesystem::create_directories(scratch_.path() / folder);
         qpkg::write_folder(import_folder_ / "Kartpakke", qpkg::build_package(qpkg::PackageOptions{}));
+    }
+
+    void TearDown() override
+    {
+        sim::clock::use_system_time();
+        ImportTest::TearDown();
     }
 
     // The host as a fresh project sees it, its table with the marking slots.
@@ -195,6 +205,7 @@ protected:
         }
     }
 
+    const QuietOutput quiet_;
     std::array<void*, host_build::function_table_entries> table_{};
     outcome complete_;
     std::vector<std::string> reports_;
@@ -204,9 +215,7 @@ protected:
     std::size_t requests_ = 0;
 };
 
-// Disabled until the silent ends it finds are fixed (requests 497, 1417,
-// 3857 and 4961 of 12,421 in the first slice end without a report).
-TEST_P(ImportSweep, DISABLED_EveryFailedMemoryRequestEndsCompleteOrReported)
+TEST_P(ImportSweep, EveryFailedMemoryRequestEndsCompleteOrReported)
 {
     run_complete();
     for (std::size_t n = 1 + GetParam() * sanitizer_stride; n <= requests_; n += slice_count * sanitizer_stride) {

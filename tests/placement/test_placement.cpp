@@ -7,6 +7,7 @@
 
 #include "generation_terrain/terrain_fixture.hpp"
 #include "fake_host.hpp"
+#include "quiet_output.hpp"
 #include "support/errors.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
@@ -630,9 +631,16 @@ TEST_F(Placement, RefusedCommandsAreReportedAndTheNextStepsRun)
 // name and the steps after it run, so the drawing is placed after each.
 TEST_F(Placement, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
 {
+    const QuietOutput quiet;
+    // The files are written once; each run takes copies of the entries and
+    // the side files' locations.
     add_entries({0, 1, 2, 3, 4, 5, 6, 100});
+    const import_locations written = side_files();
+    std::vector<QZ::HostPtr<import_entry>> kept;
+    for (const QZ::HostPtr<import_entry>& entry : entries_) kept.push_back(QZ::make_host<import_entry>(*entry));
+    import_locations first = written;
     const std::size_t start = sim::memory::counts().requests;
-    place_import_selection(selection(), side_files());
+    place_import_selection(selection(), std::move(first));
     const std::size_t requests = sim::memory::counts().requests - start;
     ASSERT_TRUE(reports().empty()) << ::testing::PrintToString(reports());
     const std::string prefix = "The import was not finished: out of memory while ";
@@ -642,8 +650,8 @@ TEST_F(Placement, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
         SCOPED_TRACE(n);
         entries_.clear();
         configure_host();
-        add_entries({0, 1, 2, 3, 4, 5, 6, 100});
-        import_locations locations = side_files();
+        for (const QZ::HostPtr<import_entry>& entry : kept) entries_.push_back(QZ::make_host<import_entry>(*entry));
+        import_locations locations = written;
         sim::memory::fail_nth_request(n);
         try {
             place_import_selection(selection(), std::move(locations));

@@ -45,10 +45,14 @@ host_error handler_install(void* token, std::int16_t menu, MenuCommandHandler_fn
 
 host_error report_write(void*, std::int32_t, const QZ::UniString* format, ...)
 {
+    // The record takes no host memory, so that a report made while the host's
+    // memory fails is still seen. The plug-in's formats are ASCII.
+    std::string format_text;
+    for (const char16_t unit : format->View()) format_text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
     char text[8192] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format->ToCStr(CC_UTF8).c_str(), args);
+    std::vsnprintf(text, sizeof text, format_text.c_str(), args);
     va_end(args);
     host().reports.emplace_back(text);
     return NoError;
