@@ -332,12 +332,16 @@ host_error QAExtractArchive(const QF::Location& archive_location, const QF::Loca
         const stdfs::path top = stdfs::canonical(target.parent_path(), error) / target.filename();
         if (error) return QF_FolderNotFound;
 
-        const Utf8Names names;
+        [[maybe_unused]] const Utf8Names names;
         std::unique_ptr<archive, ReaderClose> reader(archive_read_new());
         if (!reader) return APIERR_MEMFULL;
         // The central directory is the archive's own list of what it holds:
         // an archive without it (cut short) is not read at all.
         archive_read_support_format_zip_seekable(reader.get());
+        // Names are read as UTF-8 on every system (not in the DOS code page
+        // when an entry lacks the UTF-8 mark), so that a name that is not
+        // UTF-8 is refused alike everywhere.
+        archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "UTF-8");
         if (open_archive(reader.get(), source) != ARCHIVE_OK) {
             return QF_ArchiveUnreadable;
         }
