@@ -86,14 +86,14 @@ bool write_project_file(const std::filesystem::path& file, const nlohmann::json&
         out << project.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out.close();
         if (!out) {
-            error = "cannot write " + temporary.string();
+            error = "cannot write " + sim::paths::utf8(temporary);
             return false;
         }
     }
     std::error_code ec;
     std::filesystem::rename(temporary, file, ec);
     if (ec) {
-        error = "cannot replace " + file.string() + ": " + ec.message();
+        error = "cannot replace " + sim::paths::utf8(file) + ": " + ec.message();
         return false;
     }
     return true;

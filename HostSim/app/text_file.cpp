@@ -1,4 +1,5 @@
 #include "text_file.hpp"
+#include "sim/control.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -7,7 +8,7 @@ bool read_text_file(const std::filesystem::path& file, std::string& text, std::s
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read " + file.string();
+        error = "cannot read " + sim::paths::utf8(file);
         return false;
     }
     std::ostringstream content;
@@ -22,7 +23,7 @@ bool read_json_file(const std::filesystem::path& file, nlohmann::json& value, st
     if (!read_text_file(file, text, error)) return false;
     value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) {
-        error = file.string() + " is not valid JSON";
+        error = sim::paths::utf8(file) + " is not valid JSON";
         return false;
     }
     return true;

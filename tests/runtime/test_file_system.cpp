@@ -2,6 +2,7 @@
 #include "sim/control.hpp"
 
 #include "scratch_folder.hpp"
+#include "folder_link.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST(TreeEnumerator, ListsTheFolderItselfInNameOrder)
     scratch.write("Bergen/inner.3ds", "x");
     scratch.write("area.json", "{}");
     scratch.write("Zeta.dxf", "");
-    std::filesystem::create_symlink(scratch.path() / "Bergen", scratch.path() / "link");
+    if (!make_folder_link(scratch.path() / "Bergen", scratch.path() / "link")) GTEST_SKIP() << no_folder_links;
 
     const QF::Folder folder(location(scratch.path().string()));
     ASSERT_EQ(folder.GetStatus(), NoError);
@@ -210,7 +211,7 @@ TEST(Folder, DeletingALinkLeavesItsTarget)
     ScratchFolder outside;
     outside.write("keep.txt", "k");
     ScratchFolder scratch;
-    std::filesystem::create_directory_symlink(outside.path(), scratch.path() / "link");
+    if (!make_folder_link(outside.path(), scratch.path() / "link")) GTEST_SKIP() << no_folder_links;
     QF::Folder folder(location(scratch.path().string()));
     EXPECT_EQ(folder.Delete(name("link")), NoError);
     EXPECT_EQ(outside.read("keep.txt"), "k");
