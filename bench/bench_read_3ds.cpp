@@ -145,11 +145,35 @@ QZ::HostVector<std::uint8_t> objects_file(int objects, bool overlapping)
     return host_bytes(w.bytes());
 }
 
-// Reads the file of range(0) objects, overlapping or nested; counts the
-// vertices kept, the host memory the model holds and the trace's bytes.
-void read_objects_file(benchmark::State& state, bool overlapping)
+// `objects` named objects of one triangle object and one vertex list each.
+// Short: every list holds nothing but its count, 65,535, and a skipped chunk
+// after the objects holds the bytes of as many vertices, which every list
+// announces as its own. Honest: the 65,535 vertices shared out among the
+// lists. Both files have about the same size.
+QZ::HostVector<std::uint8_t> short_lists_file(int objects, bool short_lists)
 {
-    const auto bytes = objects_file(static_cast<int>(state.range(0)), overlapping);
+    constexpr int vertices = 65535;
+    qpkg::ChunkWriter3ds w;
+    w.begin(0x4D4D).begin(id::mdata);
+    const int per_object = vertices / objects;
+    for (int i = 0; i < objects; ++i) {
+        w.begin(id::named_object).name("o").begin(id::tri_object);
+        w.begin(id::point_array).u16(static_cast<std::uint16_t>(short_lists ? vertices : per_object));
+        if (!short_lists) {
+            for (int v = 0; v < per_object; ++v) w.f32(static_cast<float>(i)).f32(static_cast<float>(v)).f32(0.0f);
+        }
+        w.end().end().end();
+    }
+    if (short_lists) w.begin(0x0002).raw(std::vector<std::uint8_t>(std::size_t{vertices} * 12, 0)).end();
+    w.end().end();
+    return host_bytes(w.bytes());
+}
+
+// Reads `bytes`; counts the vertices kept, the host memory the model holds
+// and the trace's bytes. The read may answer false when `must_succeed` is not
+// set.
+void read_counting(benchmark::State& state, const QZ::HostVector<std::uint8_t>& bytes, bool must_succeed)
+{
     const auto trace_path = std::filesystem::temp_directory_path() / "bench_read_3ds_objects_trace.txt";
     std::ofstream trace(trace_path, std::ios::trunc);
     std::size_t vertices = 0;
@@ -158,7 +182,7 @@ void read_objects_file(benchmark::State& state, bool overlapping)
         trace.seekp(0);
         const std::size_t live_before = sim::memory::counts().live_bytes;
         model_3ds model;
-        if (!read_3ds_model(model, bytes, trace)) state.SkipWithError("the model was not read");
+        if (!read_3ds_model(model, bytes, trace) && must_succeed) state.SkipWithError("the model was not read");
         model_bytes = sim::memory::counts().live_bytes - live_before;
         vertices = 0;
         for (const mesh_3ds& mesh : model.meshes) vertices += mesh.vertices.size();
@@ -175,17 +199,30 @@ void read_objects_file(benchmark::State& state, bool overlapping)
 
 void BM_read_3ds_nested_objects(benchmark::State& state)
 {
-    read_objects_file(state, false);
+    read_counting(state, objects_file(static_cast<int>(state.range(0)), false), true);
 }
 
 void BM_read_3ds_overlapping_objects(benchmark::State& state)
 {
-    read_objects_file(state, true);
+    read_counting(state, objects_file(static_cast<int>(state.range(0)), true), true);
+}
+
+void BM_read_3ds_honest_lists(benchmark::State& state)
+{
+    read_counting(state, short_lists_file(static_cast<int>(state.range(0)), false), true);
+}
+
+// The first short list breaks the read off.
+void BM_read_3ds_short_lists(benchmark::State& state)
+{
+    read_counting(state, short_lists_file(static_cast<int>(state.range(0)), true), false);
 }
 
 BENCHMARK(BM_read_3ds_model)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_3ds_nested_objects)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_3ds_overlapping_objects)->Arg(1500)->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_3ds_honest_lists)->Arg(100)->Arg(400)->Arg(1600)->Arg(6400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_3ds_short_lists)->Arg(100)->Arg(400)->Arg(1600)->Arg(6400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_one_pass_over_bytes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,13 +3,17 @@
 // road strip across it and a water patch, against a fake host table.
 //
 // The area outline is a ring of k points inside the border (arguments n and
-// k); the plan tests against it go through the outline's indexes.
+// k); the plan tests against it go through the outline's indexes. Beside
+// the build: reading the same terrain model (file and 3DS reader), the
+// figure the build is compared with.
 #include "package/chunk_writer_3ds.hpp"
 #include "fake_host.hpp"
 #include "generation/terrain_mesh_builder.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
 #include "readers/3ds/chunk_ids_3ds.hpp"
+#include "readers/3ds/reader_3ds.hpp"
+#include "support/file_reading.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include <unistd.h>
+
 
 namespace {
 
@@ -151,7 +156,31 @@ void BM_TerrainBuild(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+// Reading the terrain model of BM_TerrainBuild: its file and the 3DS reader.
+void BM_TerrainRead(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto folder = std::filesystem::temp_directory_path() / ("quorvik-bench-read-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    write_model(folder / "terrain.3ds", terrain_tiles(n));
+    const QF::Location terrain = location_of(folder / "terrain.3ds");
+    null_buffer sink;
+    std::ostream quiet(&sink);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        byte_vector bytes;
+        model_3ds model;
+        benchmark::DoNotOptimize(read_file_bytes(bytes, terrain));
+        benchmark::DoNotOptimize(read_3ds_model(model, bytes, quiet));
+        size = bytes.size();
+    }
+    state.counters["bytes"] = double(size);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
+
+BENCHMARK(BM_TerrainRead)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TerrainBuild)
     ->Args({100, 500})
@@ -159,6 +188,9 @@ BENCHMARK(BM_TerrainBuild)
     ->Args({400, 8000})
     ->Args({800, 32000})
     ->Args({800, 500})
+    ->Args({800, 2000})
+    ->Args({800, 8000})
+    ->Args({100, 32000})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 const char* const sim_usage =
     "usage: strucora-sim [--help] [--host 24|25|26] [--plugin DIR] [--workspace DIR] [--language NOR|ENG]\n"
     "                    [--answers FILE | --interactive] [--fail-slot NAME=CODE[@N]]\n"
-    "                    [--fail-request CODE=CODE[@N]] [--fail-memory N] [--utf8-invalid]\n"
+    "                    [--fail-request CODE=CODE[@N]] [--fail-memory N] [--utf8-invalid] [--clock SECONDS]\n"
     "                    <command>...\n"
     "  menu ID   pick the menu item with that string-list id\n"
     "  demo      the embedded default run in a fresh project\n";
@@ -101,6 +101,13 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
             options.fail_memory = static_cast<std::size_t>(number);
         } else if (arg == "--utf8-invalid") {
             options.utf8_invalid = true;
+        } else if (arg == "--clock") {
+            if (!value_of(value)) return false;
+            if (!parse_unsigned(value, INT64_MAX, number)) {
+                error = "--clock takes a time in seconds from 0, not " + std::string(value);
+                return false;
+            }
+            options.clock = static_cast<std::int64_t>(number);
         } else if (arg == "menu") {
             if (!value_of(value)) return false;
             if (!parse_unsigned(value, UINT16_MAX, number)) {

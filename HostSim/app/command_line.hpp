@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ struct sim_options {
     std::vector<std::string> fail_requests;       // CODE4=CODE[@N]
     std::size_t fail_memory = 0;                  // 0: no failing request
     bool utf8_invalid = false;
+    std::optional<std::int64_t> clock;            // --clock: the calendar time held still, in seconds
     bool demo = false;
     bool help = false;                            // --help: print the usage, run nothing
     std::vector<std::uint16_t> menu_picks;        // in the order given

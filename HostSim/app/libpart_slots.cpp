@@ -248,18 +248,26 @@ host_error libpart_params_get(void* token, std::int32_t libpart_index, double* a
         const part_entry* part = session.model().libraries().part_at(libpart_index);
         if (part == nullptr || part->kind != host_libpart_kind::Object) return APIERR_BADINDEX;
         const std::vector<stored_parameter>& parameters = part->content.parameters;
-        QWHandle made = new_handle_of<host_parameter_record>(parameters.size());
-        if (made == nullptr) return APIERR_MEMFULL;
-        const std::span<host_parameter_record> records(reinterpret_cast<host_parameter_record*>(*made),
+        handle_in_making made(new_handle_of<host_parameter_record>(parameters.size()));
+        if (made.get() == nullptr) return APIERR_MEMFULL;
+        const std::span<host_parameter_record> records(reinterpret_cast<host_parameter_record*>(*made.get()),
                                                       parameters.size());
-        for (std::size_t k = 0; k < parameters.size(); ++k) {
-            if (!record_from_stored(parameters[k], records[k])) {
-                kill_parameter_handles(records.first(k));
-                QWKillHandle(made);
-                return APIERR_MEMFULL;
+        // The array handles of the records filled so far go with the list
+        // when a record cannot be filled (or its filling throws).
+        struct filled_records {
+            std::span<host_parameter_record> records;
+            std::size_t count = 0;
+            bool handed_over = false;
+            ~filled_records()
+            {
+                if (!handed_over) kill_parameter_handles(records.first(count));
             }
+        } filled{records};
+        for (; filled.count < parameters.size(); ++filled.count) {
+            if (!record_from_stored(parameters[filled.count], records[filled.count])) return APIERR_MEMFULL;
         }
-        *params = made;
+        filled.handed_over = true;
+        *params = made.release();
         if (a != nullptr) *a = part->content.a;
         if (b != nullptr) *b = part->content.b;
         if (count != nullptr) *count = static_cast<std::int32_t>(parameters.size());

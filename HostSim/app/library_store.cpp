@@ -4,7 +4,6 @@
 #include "sim/control.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -163,13 +162,11 @@ host_error LibraryStore::save_part(std::string_view name, std::int32_t& index)
     // A section still open is closed with what it holds.
     if (open_->section) end_section();
     const fs::path file = open_->folder / (open_->content.name + std::string(libpart_file_extension));
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << libpart_file_text(open_->content);
-        if (!out) {
-            open_.reset();
-            return QF_CreationError;
-        }
+    std::string error;
+    if (!write_text_file_replacing(file, libpart_file_text(open_->content), error)) {
+        std::cerr << "strucora-sim: library part not saved: " << error << '\n';
+        open_.reset();
+        return QF_CreationError;
     }
     part_entry& entry = enter_part(open_->content.name, open_->content.kind, file);
     entry.content = std::move(open_->content);

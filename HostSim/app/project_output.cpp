@@ -1,8 +1,8 @@
 #include "project_output.hpp"
 
 #include "sim/control.hpp"
+#include "text_file.hpp"
 
-#include <fstream>
 
 namespace {
 
@@ -79,22 +79,6 @@ nlohmann::json project_json(const HostSession& session, const memory_after_run& 
 
 bool write_project_file(const std::filesystem::path& file, const nlohmann::json& project, std::string& error)
 {
-    std::filesystem::path temporary = file;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << project.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        out.close();
-        if (!out) {
-            error = "cannot write " + sim::paths::utf8(temporary);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        error = "cannot replace " + sim::paths::utf8(file) + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return write_text_file_replacing(
+        file, project.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', error);
 }

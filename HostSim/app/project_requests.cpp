@@ -89,9 +89,9 @@ host_error get_storeys(const HostSession& session, void* first, const void* seco
     if (second != nullptr && *static_cast<const std::int32_t*>(second) != 0) return APIERR_BADPARS;
     auto& list = *static_cast<host_storey_list*>(first);
     const std::vector<storey_entry>& storeys = session.model().storeys();
-    QWHandle records = new_handle_of<host_storey_record>(storeys.size());
-    if (records == nullptr) return APIERR_MEMFULL;
-    auto* out = reinterpret_cast<host_storey_record*>(*records);
+    handle_in_making records(new_handle_of<host_storey_record>(storeys.size()));
+    if (records.get() == nullptr) return APIERR_MEMFULL;
+    auto* out = reinterpret_cast<host_storey_record*>(*records.get());
     for (std::size_t k = 0; k < storeys.size(); ++k) {
         out[k].index = storeys[k].index;
         out[k].level = storeys[k].level;
@@ -102,7 +102,7 @@ host_error get_storeys(const HostSession& session, void* first, const void* seco
     }
     list.first = storeys.front().index;
     list.current = storeys[session.model().current_storey()].index;
-    list.storeys = records;
+    list.storeys = records.release();
     return NoError;
 }
 

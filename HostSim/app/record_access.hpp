@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The text of a zero-terminated field; none when there is no zero within it.
 std::optional<std::string> field_text(const char* field, std::size_t size);
@@ -55,3 +56,19 @@ QWHandle new_handle_of(std::size_t count)
 
 // Kills the handle and sets it to null.
 void kill_handle(QWHandle& handle);
+
+// A handle made for the plug-in, killed unless handed over with release():
+// filling it may throw or fail, and a handle left behind would count live
+// against the plug-in.
+class handle_in_making {
+public:
+    explicit handle_in_making(QWHandle handle) noexcept : handle_(handle) {}
+    handle_in_making(const handle_in_making&) = delete;
+    handle_in_making& operator=(const handle_in_making&) = delete;
+    ~handle_in_making() { kill_handle(handle_); }
+    QWHandle get() const noexcept { return handle_; }
+    QWHandle release() noexcept { return std::exchange(handle_, nullptr); }
+
+private:
+    QWHandle handle_;
+};

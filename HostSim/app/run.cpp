@@ -118,6 +118,10 @@ int run_host(const sim_options& options)
     if (!answers.empty() && !sim::dialogs::load_answers(answers, error)) return refuse("answers: " + error);
     sim::platform::set_utf8_code_page_valid(!(settings.utf8_invalid || options.utf8_invalid));
     for (const std::string& name : settings.fail_deletes) sim::fs::fail_delete_of(name);
+    // The calendar time that the plug-in reads (and seeds its random numbers
+    // with), held still when asked so that a run can be repeated exactly.
+    if (options.clock) sim::clock::set_time(*options.clock);
+    else sim::clock::use_system_time();
 
 
     PluginModule module;

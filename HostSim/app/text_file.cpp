@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 bool read_text_file(const std::filesystem::path& file, std::string& text, std::string& error)
 {
@@ -24,6 +25,30 @@ bool read_json_file(const std::filesystem::path& file, nlohmann::json& value, st
     value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) {
         error = sim::paths::utf8(file) + " is not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+bool write_text_file_replacing(const std::filesystem::path& file, std::string_view text, std::string& error)
+{
+    std::filesystem::path temporary = file;
+    temporary += ".new";
+    std::error_code ec;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + sim::paths::utf8(temporary);
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        error = "cannot replace " + sim::paths::utf8(file) + ": " + ec.message();
+        std::filesystem::remove(temporary, ec);
         return false;
     }
     return true;

@@ -241,7 +241,7 @@ host_error Extraction::folders(const std::vector<std::string_view>& parts, std::
         const stdfs::file_status status = stdfs::symlink_status(folder, error);
         if (stdfs::is_directory(status)) continue;
         if (stdfs::exists(status) || !stdfs::create_directory(folder, error) || error) {
-            QJPrintf("QAExtractArchive: folder \"%s\" cannot be made", folder.string().c_str());
+            QJPrintf("QAExtractArchive: folder \"%s\" cannot be made", sim::utf::utf8_of(folder).c_str());
             return QF_CreationError;
         }
         made_.push_back(folder);

@@ -460,8 +460,11 @@ host_error FileSystem::Move(const Location& from, const Location& to, std::int32
     const stdfs::path target = sim::utf::native_path(path_of(to));
     std::error_code error;
     if (!stdfs::exists(stdfs::symlink_status(source, error))) return QF_FileNotFound;
+    // A file or folder is not moved onto an existing folder (nor into it).
+    if (stdfs::is_directory(target, error)) return QF_MoveFailed;
     stdfs::rename(source, target, error);
     if (!error) return NoError;
+    if (error != std::errc::cross_device_link) return QF_MoveFailed;
     // Across file systems: copy, then remove the source only when the copy is whole.
     stdfs::copy(source, target, stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, error);
     if (error) return QF_MoveFailed;

@@ -31,9 +31,6 @@ public:
     std::size_t cell_of(const vec3& p) const noexcept { return row_of(p.y) * columns_ + column_of(p.x); }
     void add(std::size_t cell, std::uint32_t value) { cells_[cell].push_back(value); }
     std::span<const std::uint32_t> at(std::size_t cell) const noexcept { return cells_[cell]; }
-    // The part of the infinite line through a and b (a != b) that runs
-    // through the box widened by `margin`; false when it misses it.
-    bool clip_line(const vec3& a, const vec3& b, double margin, vec3& from, vec3& to) const noexcept;
     double cell_size() const noexcept { return cell_; }
 
 private:
@@ -70,9 +67,17 @@ public:
     std::size_t edge_visits() const noexcept { return visits_; }
 
 private:
-    bool cast(const vec3& p, const vec3& target, int& crossings) const;
-    void parallel_candidates(const vec3& p, const vec3& target) const;
-    void take(std::uint32_t edge) const;
+    // The edges that the lines through one target can meet, by the lines'
+    // direction (0 to pi): bucket b covers the directions from bounds[b] to
+    // bounds[b + 1] and holds, in outline order, every edge whose interval of
+    // directions overlaps it.
+    struct target_fan {
+        double x = 0.0, y = 0.0;
+        QZ::HostVector<double> bounds;
+        QZ::HostVector<std::uint32_t> starts;   // bucket b: edges[starts[b]] to edges[starts[b + 1]]
+        QZ::HostVector<std::uint32_t> edges;
+        QZ::HostVector<std::uint32_t> around;   // edges so near the target that every line may meet them
+    };
 
     // The edges of one length class (lengths from 2^k to 2^(k+1)) by the
     // direction of their line, 0 to pi.
@@ -82,12 +87,34 @@ private:
         QZ::HostVector<std::uint32_t> edges;    // in step with angles
     };
 
+    // on_outline of a drawn target, remembered for the few targets drawn.
+    bool target_on_outline(const vec3& target) const;
+    bool cast(const vec3& p, const vec3& target, int& crossings) const;
+    bool scan_cast(const vec3& p, const vec3& target, int& crossings) const;
+    const target_fan& fan_of(const vec3& target) const;
+    void build_fan(target_fan& fan) const;
+    // The edges the parallel test may stop a cast at: ray is the direction of
+    // the line (0 to pi), norm the distance from the target to the point.
+    void parallel_candidates(double ray, double norm) const;
+    void take(std::uint32_t edge) const;
+
     std::span<const vec3> outline_;
     point_grid points_;
     cell_grid edges_;
-    double magnitude_ = 0.0;                    // the largest |coordinate| of the outline
-    QZ::HostVector<std::uint32_t> everywhere_;  // edges no grid can place: tested by every query
+    QZ::HostVector<std::uint32_t> everywhere_;       // edges the grid cannot place: tested by every on_outline
+    QZ::HostVector<std::uint32_t> cast_everywhere_;  // edges tested by every cast
+    QZ::HostVector<std::uint32_t> fan_edges_;        // edges found through the fans, with their reach
+    QZ::HostVector<double> fan_reach_;
     QZ::HostVector<direction_class> directions_;
+    // The fans of the last targets (the targets repeat within a second).
+    mutable QZ::HostVector<target_fan> fans_;
+    mutable std::size_t next_fan_ = 0;
+    struct target_answer {
+        double x, y;
+        bool on_outline;
+    };
+    mutable QZ::HostVector<target_answer> target_answers_;
+    mutable std::size_t next_answer_ = 0;
     // Scratch of the queries.
     mutable QZ::HostVector<std::uint32_t> candidates_;
     mutable QZ::HostVector<std::uint32_t> seen_;

@@ -40,7 +40,11 @@ bool short_edge(const vec3& first, const vec3& second) noexcept
 
 edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept
 {
-    if (short_edge(first, second)) return edge_cast::passes;
+    return short_edge(first, second) ? edge_cast::passes : cast_long_edge(p, target, first, second);
+}
+
+edge_cast cast_long_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept
+{
     if (lines_parallel(target, p, first, second)) return edge_cast::abandons;
     const vec3 x = line_intersection(target, p, first, second);
     if (near_point(x, first) || near_point(x, second)) return edge_cast::abandons;
@@ -70,9 +74,12 @@ vec3 vec3_add(const vec3& a, const vec3& b) noexcept { return {a.x + b.x, a.y + 
 
 vec3 vec3_rotate_z(const vec3& p, double angle) noexcept
 {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
+    return vec3_rotate_z(p, std::cos(angle), std::sin(angle));
+}
+
+vec3 vec3_rotate_z(const vec3& p, double cos_angle, double sin_angle) noexcept
+{
+    return {p.x * cos_angle - p.y * sin_angle, p.x * sin_angle + p.y * cos_angle, p.z};
 }
 
 bool nearly_equal(double a, double b, double eps) noexcept { return std::fabs(a - b) < eps; }

@@ -17,6 +17,8 @@ struct vec3 {
 vec3 vec3_add(const vec3& a, const vec3& b) noexcept;
 // `p` rotated counter-clockwise about the z axis by `angle` radians; z kept.
 vec3 vec3_rotate_z(const vec3& p, double angle) noexcept;
+// The same rotation with the angle's cosine and sine given.
+vec3 vec3_rotate_z(const vec3& p, double cos_angle, double sin_angle) noexcept;
 
 // |a - b| < eps.
 bool nearly_equal(double a, double b, double eps) noexcept;
@@ -46,6 +48,8 @@ bool short_edge(const vec3& first, const vec3& second) noexcept;
 // ray, or the ray's line meets the edge's line at one of its ends).
 enum class edge_cast { passes, crosses, abandons };
 edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept;
+// cast_edge for an edge known not to be short.
+edge_cast cast_long_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept;
 
 // Even-odd ray test of `p` against the outline, with rays towards random
 // targets. Reseeds the process-wide generator of crt from the calendar clock

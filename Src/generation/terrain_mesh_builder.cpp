@@ -3,9 +3,10 @@
 //
 // Cost: no step compares all vertices with all outline points. The tests on
 // and inside the outline go through its indexes (outline_index.hpp; while
-// model vertices are inserted, outline_chain below), and every other search
-// (near inserted vertices, outline points, level-line ends and level points)
-// goes through a point_grid.
+// model vertices are inserted, outline_chain below), the neighbour heights
+// through a marked_point_tree of the points with a height, and every other
+// search (near inserted vertices, outline points, level-line ends and level
+// points) goes through a point_grid.
 #include "generation/terrain_mesh_builder.hpp"
 
 #include "support/edge_guard.hpp"
@@ -38,9 +39,7 @@ constexpr double road_short_edge = 0.1;
 // Level points: clearance from outline points, from line ends and other points.
 constexpr double level_point_clearance = 0.1;
 constexpr double level_point_match = 0.01;
-// Grid cells: the outline grid serves the neighbour search of the heights,
-// the level grids the searches near line ends and level points.
-constexpr double outline_cell = initial_search_radius;
+// Grid cells of the searches near line ends and level points.
 constexpr double level_cell = 1.0;
 // Snapping looks only at the level lines with an end this near the edge's
 // ends (ample: an end moves less than road_snap).
@@ -261,7 +260,10 @@ private:
 // The working lists of one build and its steps.
 class terrain_build {
 public:
-    explicit terrain_build(const terrain_job& job) : job_(job) {}
+    explicit terrain_build(const terrain_job& job)
+        : job_(job), cos_angle_(std::cos(job.angle)), sin_angle_(std::sin(job.angle))
+    {
+    }
 
     // The area points placed, without a point that repeats the one before
     // it (an edge shorter than 1e-5) and closed when the ring is left open,
@@ -292,7 +294,6 @@ public:
         search_radius_.assign(outline_.size(), initial_search_radius);
         // No vertex at all: the heights are taken as they are (a flat mesh at 0).
         if (!has_base_level_) base_level_ = 0.0;
-        for (std::size_t i = 0; i < outline_.size(); ++i) outline_grid_.insert(outline_[i], i);
         index_.emplace(outline_);
     }
 
@@ -310,31 +311,33 @@ public:
         }
     }
 
-    // Each outline point at the base level takes the height of the last
-    // outline point (in outline order) that is not at the base level and lies
-    // within its shrinking search square. Points outside the first square can
-    // never pass, so only the grid's candidates are tried, in outline order.
+    // Each outline point P at the base level scans the outline in order and
+    // takes the height of every point Q not at the base level within its
+    // search square (|dx| < r and |dy| < r), r becoming the plan distance of
+    // Q: the last such Q wins. The square may grow (a distance reaches up to
+    // r * sqrt(2)), and a point that took a height serves those after it,
+    // itself included: once P has one, P passes at its own place with r = 0,
+    // after which nothing passes. So the points before P are searched first,
+    // and those after it only when none before passes (last_passing).
     void set_neighbour_heights()
     {
-        QZ::HostVector<std::size_t> candidates;
+        marked_point_tree heights(outline_);
+        for (std::size_t i = 0; i < outline_.size(); ++i) {
+            if (!at_base_level(outline_[i].z)) heights.mark(i);
+        }
         for (std::size_t i = 0; i < outline_.size(); ++i) {
             const vec3 p = outline_[i];
-            if (!at_base_level(p.z)) continue;
+            if (!at_base_level(p.z) || !std::isfinite(p.x) || !std::isfinite(p.y)) continue;
             double r = search_radius_[i];
-            candidates.clear();
-            outline_grid_.for_each_near(p, r, [&](std::size_t q) {
-                candidates.push_back(q);
-                return true;
-            });
-            std::sort(candidates.begin(), candidates.end());
-            for (const std::size_t q : candidates) {
-                const vec3& other = outline_[q];
-                if (within_xy(p, other, r) && !at_base_level(other.z)) {
-                    r = std::sqrt((p.x - other.x) * (p.x - other.x) + (p.y - other.y) * (p.y - other.y));
-                    search_radius_[i] = r;
-                    outline_[i].z = other.z;
-                }
+            std::size_t taken = 0;
+            if (last_passing(heights, p, 0, i, r, taken)) {
+                r = 0.0;
+            } else if (!last_passing(heights, p, i + 1, outline_.size(), r, taken)) {
+                continue;
             }
+            outline_[i].z = outline_[taken].z;
+            search_radius_[i] = r;
+            heights.mark(i);
         }
     }
 
@@ -372,13 +375,61 @@ public:
 private:
     vec3 place(const vec3& p) const
     {
-        return vec3_add(vec3_rotate_z(p, job_.angle), vec3{job_.position.x, job_.position.y, 0.0});
+        return vec3_add(vec3_rotate_z(p, cos_angle_, sin_angle_), vec3{job_.position.x, job_.position.y, 0.0});
     }
     vec3 place(const vertex_3ds& v) const { return place(vec3{v.x, v.y, v.z}); }
 
     bool at_base_level(double z) const noexcept
     {
         return std::fabs(std::fabs(z) - std::fabs(base_level_)) <= base_level_eps;
+    }
+
+    // The last point of the scan of set_neighbour_heights over the marked
+    // points with an index in [from, to), r entering as the square's half
+    // side and leaving as the winner's distance; false when none passes.
+    // With e the smallest distance of a marked point in the first square, r
+    // never drops below t = min(r, e): the points with |dx|, |dy| < t all
+    // pass, so the scan may start after the last of them, q, with r = q's
+    // distance. When there is none, the nearest points lie level with P at
+    // e in x or y, and pass while r > e: the first of them passes and sets
+    // r = e, below which nothing lies. After q, the points are taken from a
+    // square as wide as the largest r the scan reaches.
+    bool last_passing(const marked_point_tree& heights, const vec3& p, std::size_t from, std::size_t to, double& r,
+                      std::size_t& taken)
+    {
+        const auto distance = [&](std::size_t q) {
+            const double dx = p.x - outline_[q].x, dy = p.y - outline_[q].y;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        double nearest = 0.0;
+        std::size_t at_nearest = 0;
+        if (!heights.nearest(p, r, from, to, nearest, at_nearest)) return false;
+        std::size_t q = 0;
+        if (!heights.last_within(p, std::min(r, nearest), from, to, q)) {
+            taken = at_nearest;
+            r = nearest;
+            return true;
+        }
+        for (double square = distance(q);;) {
+            tail_.clear();
+            heights.for_each_within(p, square, q + 1, to, [&](std::size_t k) { tail_.push_back(k); });
+            std::sort(tail_.begin(), tail_.end());
+            double run = distance(q), widest = run;
+            std::size_t winner = q;
+            for (const std::size_t k : tail_) {
+                if (within_xy(p, outline_[k], run)) {
+                    run = distance(k);
+                    winner = k;
+                    widest = std::max(widest, run);
+                }
+            }
+            if (widest <= square) {
+                taken = winner;
+                r = run;
+                return true;
+            }
+            square = widest;
+        }
     }
 
     bool near_outline_point(const vec3& p, double d) const
@@ -535,6 +586,8 @@ private:
     }
 
     const terrain_job& job_;
+    const double cos_angle_;
+    const double sin_angle_;
     QZ::HostVector<vec3> outline_;
     QZ::HostVector<double> search_radius_;
     QZ::HostVector<vec3> inserted_vertices_;
@@ -542,14 +595,13 @@ private:
     QZ::HostVector<level_line> level_lines_;
     double base_level_ = 0.0;
     bool has_base_level_ = false;
-    // Plan positions of the outline points (fixed once the vertices are
-    // inserted), of both ends of every level line, and of the level points.
-    point_grid outline_grid_{outline_cell};
+    // Plan positions of both ends of every level line, and of the level points.
     // The plan tests against the refined outline.
     std::optional<outline_index> index_;
     point_grid line_ends_{level_cell};
     point_grid level_point_grid_{level_cell};
     QZ::HostVector<std::size_t> snap_candidates_;
+    QZ::HostVector<std::size_t> tail_;
 };
 
 host_error build_terrain(const terrain_mesh_builder& builder, const terrain_job& job)

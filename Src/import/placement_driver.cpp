@@ -139,9 +139,8 @@ host_error place_import_selection(import_selection entries, import_locations loc
         material = create_orthophoto_material(image, locations.package_name, first.background_pen);
     });
 
-    QZ::Array<MeshGenerationInfo> meshes;
-    meshes.Push(MeshGenerationInfo{});
-    MeshGenerationInfo& mesh = meshes[0];
+    // Held here, not in host memory: nothing between the steps may fail.
+    MeshGenerationInfo mesh{};
     QZ::Array<ObjectGenerationInfo> objects;
     for (const QZ::HostPtr<import_entry>& entry : entries) {
         if (const category_part* part = part_of_category(entry->category)) {

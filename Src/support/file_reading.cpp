@@ -38,6 +38,8 @@ host_error read_file_bytes(byte_vector& bytes, QF::Location location)
         return error;
     }
     std::uint64_t total = last_read;
+    // The file system's own length: the blocks then go in without regrowing.
+    if (length <= bytes.max_size() - bytes.size()) bytes.reserve(bytes.size() + static_cast<std::size_t>(length));
 
     for (;;) {
         if (last_read == 0) {

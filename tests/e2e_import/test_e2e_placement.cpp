@@ -31,22 +31,32 @@ const std::string import_all = R"([{"dialog": 32501, "do": [{"click": 15}]}, {"f
 
 const std::vector<std::string> object_words{"Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
 
+// Writes the workspace (the user's settings, two storeys, the sample package
+// in Downloads) and runs the whole import on that host with the extra options.
+SimRun import_sample_package(const ScratchFolder& scratch, int host, std::vector<std::string> extra = {})
+{
+    const std::filesystem::path ws = scratch.path() / "ws";
+    std::filesystem::create_directories(ws / "Downloads");
+    std::filesystem::create_directories(ws / "Documents" / "Quorvik");
+    scratch.write("ws/Documents/Quorvik/terrainsettings.txt", user_settings);
+    // A current storey above the ground, so that the objects' levels show it.
+    scratch.write("ws/host.json", R"({"storeys": [{"index": 0, "level": 0.0},
+                                                  {"index": 1, "level": 3.5, "current": true}]})");
+    qpkg::PackageOptions options;
+    options.name = project_name;
+    qpkg::write_zip_file(ws / "Downloads" / "Kartpakke.zip", qpkg::build_package(options));
+    scratch.write("answers.json", import_all);
+    std::vector<std::string> args{"--host", std::to_string(host), "--answers", scratch / "answers.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"menu", "32502"});
+    return run_sim(scratch, args);
+}
+
 class E2ePlacement : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(ws() / "Downloads");
-        std::filesystem::create_directories(ws() / "Documents" / "Quorvik");
-        scratch_.write("ws/Documents/Quorvik/terrainsettings.txt", user_settings);
-        // A current storey above the ground, so that the objects' levels show it.
-        scratch_.write("ws/host.json", R"({"storeys": [{"index": 0, "level": 0.0},
-                                                       {"index": 1, "level": 3.5, "current": true}]})");
-        qpkg::PackageOptions options;
-        options.name = project_name;
-        qpkg::write_zip_file(ws() / "Downloads" / "Kartpakke.zip", qpkg::build_package(options));
-        scratch_.write("answers.json", import_all);
-        result_ = run_sim(scratch_, {"--host", std::to_string(GetParam()), "--answers", scratch_ / "answers.json",
-                                     "menu", "32502"});
+        result_ = import_sample_package(scratch_, GetParam());
         ASSERT_EQ(result_.exit_code, 0) << result_.err;
     }
 
@@ -164,6 +174,24 @@ TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
     std::vector<std::string> names;
     for (const json& part : again.project["library_parts"]) names.push_back(part["name"]);
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string(project_name) + "_Bygning"), 1);
+}
+
+// The terrain's ray test draws random numbers seeded with the calendar time:
+// with the clock held still, two imports give the same mesh.
+TEST(e2e_terrain, WithTheClockHeldStillTwoImportsGiveTheSameMesh)
+{
+    std::vector<nlohmann::json> meshes;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const ScratchFolder scratch;
+        const SimRun result = import_sample_package(scratch, 26, {"--clock", "1700000000"});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.project["reports"], nlohmann::json::array());
+        for (const nlohmann::json& element : result.project["elements"])
+            if (element["kind"] == "mesh") meshes.push_back(element);
+    }
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[0], meshes[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, E2ePlacement, ::testing::Values(24, 25, 26),

@@ -9,6 +9,7 @@
 
 #include "package/dxf_writer.hpp"
 #include "fake_host.hpp"
+#include "support/errors.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
 #include "live_memory.hpp"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -481,6 +483,68 @@ TEST_F(Drawing2d, DeeplyNestedBlocksDoNotExhaustTheStack)
           });
     ASSERT_EQ(elements().size(), 1u);
     EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{depth, 0}));
+}
+
+// ---- the budget of placed entities ----
+
+TEST(ElementBudget, IsSixtyFourEntitiesPerByteAndAtMostAMillion)
+{
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {0, 0}, {1, 64}, {1000, 64'000}, {15'625, 1'000'000}, {15'626, 1'000'000}, {1u << 30, 1'000'000}};
+    for (const auto& [bytes, budget] : cases) EXPECT_EQ(element_budget_for(bytes).left, budget) << bytes;
+}
+
+// Blocks nested `levels` deep, each holding `fan_out` references of the next,
+// the last `fan_out` lines: a small file that expands to fan_out^levels
+// lines. The drawing is cut at its budget and reported; a drawing of one
+// more level places no more than its few more bytes allow.
+TEST_F(Drawing2d, NestedBlocksExpandingPastTheBudgetAreCutAndReported)
+{
+    constexpr int fan_out = 8;
+    std::vector<std::size_t> placed;
+    for (const int levels : {6, 7}) {
+        SCOPED_TRACE(levels);
+        fake_host::made() = fake_host::project{};
+        fake_host::host().reports.clear();
+        DxfWriter w;
+        w.begin_section("BLOCKS");
+        for (int level = 0; level < levels; ++level) {
+            w(0, "BLOCK")(2, "B" + std::to_string(level));
+            for (int k = 0; k < fan_out; ++k) w(0, "INSERT")(2, "B" + std::to_string(level + 1));
+            w(0, "ENDBLK");
+        }
+        w(0, "BLOCK")(2, "B" + std::to_string(levels));
+        for (int k = 0; k < fan_out; ++k) w(0, "LINE")(11, "1");
+        w(0, "ENDBLK");
+        w.end_section().begin_section("ENTITIES");
+        w(0, "INSERT")(2, "B0");
+        w.end_section().end_of_file();
+        const std::string bytes = w.result();
+        const std::size_t budget = element_budget_for(bytes.size()).left;
+        ASSERT_LT(budget, std::size_t{1} << (3 * levels)) << "the drawing expands past its budget";
+
+        place_2d_drawing(write(bytes), given_layer);
+        EXPECT_EQ(reports(), std::vector<std::string>{drawing_cut_text});
+        // The references taken on the way count too: one in eight.
+        EXPECT_LE(elements().size(), budget);
+        EXPECT_GT(elements().size(), budget * 8 / 10);
+        EXPECT_EQ(fake_host::made().commands, std::vector<std::string>{command_title});
+        placed.push_back(elements().size());
+    }
+    EXPECT_LT(placed[1], placed[0] * 2);
+}
+
+// The host refusing the drawing's command: nothing is placed, and it is
+// reported with the command's title and the host's answer.
+TEST_F(Drawing2d, ARefusedCommandIsReported)
+{
+    fake_host::fail_slot(host_slot::call_undoable_command, 1, APIERR_REFUSEDCMD);
+    place([](DxfWriter& w) { w(0, "LINE")(11, "1"); });
+    EXPECT_TRUE(elements().empty());
+    EXPECT_EQ(reports(), std::vector<std::string>{"The command \"" + command_title + "\" was refused *" +
+                                                  std::to_string(APIERR_REFUSEDCMD) + ":" +
+                                                  error_code_name(APIERR_REFUSEDCMD) + ":" +
+                                                  error_description_text(APIERR_REFUSEDCMD) + "*"});
 }
 
 // The counts that place_2d_entity answers, and the invalid kind that stops

@@ -4,7 +4,10 @@
 
 #include "support/host_calls.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 using namespace libpart_test;
 
@@ -173,6 +176,56 @@ TEST_F(Creator, AParameterListWithoutMemoryStopsAfterThe3DScript)
     EXPECT_TRUE(host.params_builds.empty());
     EXPECT_EQ(host.libparts_saved.size(), 1u);
     EXPECT_EQ(text_of(part.name), "Short of memory");
+}
+
+// A part is never saved broken in silence: a save the host refuses and a
+// writer that runs out of memory are reported with the part's name.
+TEST_F(Creator, AFailedSaveIsReportedWithThePartsNameAndAnswered)
+{
+    fake_host::made().save_answer = APIERR_GENERAL;
+    host_libpart_record part = named_part("Project_Buildings");
+    EXPECT_EQ(create(one_cube_model(), part), APIERR_GENERAL);
+    EXPECT_EQ(fake_host::host().reports,
+              std::vector<std::string>{"Library part Project_Buildings could not be written: General error code."});
+}
+
+TEST_F(Creator, AWriterOutOfMemoryIsReportedAndThePartStillSaved)
+{
+    host_libpart_record complete = named_part("Project_Buildings");
+    const std::size_t start = sim::memory::counts().requests;
+    ASSERT_EQ(create(one_cube_model(), complete), 0);
+    const std::size_t requests = sim::memory::counts().requests - start;
+
+    const std::string out_of_memory = "Library part Project_Buildings could not be written: out of memory";
+    int reported = 0;
+    for (std::size_t n = 1; n <= requests; ++n) {
+        SCOPED_TRACE(n);
+        reset_host();
+        host_libpart_record part = named_part("Project_Buildings");
+        QF::Location file = location(write_file("model.3ds", model_bytes(one_cube_model())));
+        sim::memory::fail_nth_request(n);
+        // Before the part is opened (the fake host's own records take host
+        // memory too) a failure is the caller's to report, the placement's
+        // step: it is thrown.
+        std::int32_t answer = 0;
+        bool thrown = false;
+        try {
+            answer = libpart_creator::instance().create_from_3ds(std::move(file), part, default_box, 1, 2, 3, 4, 5);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        sim::memory::fail_nth_request(0);
+        const auto& host = fake_host::host();
+        if (thrown) continue;
+        if (!host.libparts_created.empty()) {
+            EXPECT_EQ(host.libparts_saved.size(), 1u) << "an opened part is saved";
+        }
+        if (answer != 0) {
+            EXPECT_FALSE(host.reports.empty()) << "a part left unwritten without a report";
+        }
+        reported += static_cast<int>(std::count(host.reports.begin(), host.reports.end(), out_of_memory));
+    }
+    EXPECT_GT(reported, 0);
 }
 
 TEST_F(Creator, ScriptLinesAreCutSoThatTheirLineEndFits)

@@ -131,6 +131,21 @@ TEST_F(TerrainBuilder, BaseLevelPointsTakeTheLastNeighbourInTheirShrinkingSquare
                    {{0, 0, 6}, {4, 0, 4}, {10, 0, 8}, {20, 0, 8}, {20, 20, 0}, {0, 20, 0}, {0, 3, 6}, {0, 0, 6}});
 }
 
+TEST_F(TerrainBuilder, NeighbourSquareGrowsToTheDistanceOfThePointTaken)
+{
+    // Seen from (7.5, 7.5): 5 from (+14, -14) at 19.8 widens the square, 6
+    // from (+19, -19.6) at 27.3 widens it again, and (-2, -24), later in the
+    // outline and 24 away in y, wins with 9. The outline is clockwise and
+    // reaches the host reversed.
+    terrain_job job = job_with({{7.5, 7.5}, {11.5, 4.7}, {31.5, -17.7}, {-20.5, -15.3}, {7.5, 7.5}},
+                               write_model("t.3ds", {{{{21.5f, -6.5f, 5}, {26.5f, -12.1f, 6}, {5.5f, -16.5f, 9},
+                                                      {17.5f, -7.5f, 1}},
+                                                     {}}}));
+    ASSERT_EQ(build(job), NoError);
+    expect_outline(only_mesh(), {{7.5, 7.5, 8}, {-20.5, -15.3, 0}, {5.5, -16.5, 8}, {31.5, -17.7, 5},
+                                 {26.5, -12.1, 5}, {21.5, -6.5, 4}, {11.5, 4.7, 8}, {7.5, 7.5, 8}});
+}
+
 TEST_F(TerrainBuilder, RoadFacesGiveLevelLinesAndHideTerrainPointsAtTheirEnds)
 {
     terrain_job job = job_with(closed_square(100), write_model("t.3ds", {{{

@@ -5,6 +5,7 @@
 
 #include "generation/outline_index.hpp"
 #include "generation/plane_geometry.hpp"
+#include "sim/control.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -180,6 +181,27 @@ public:
                                     cy + size * (corners[side][1] + t * (corners[side + 1][1] - corners[side][1]))});
                 }
             }
+        } else if (shape == 4) {   // a comb: lines cross it many times
+            const int teeth = std::max(2, points / 4);
+            for (int k = 0; k < teeth; ++k) {
+                const double x = cx - size + 2 * size * k / teeth, w = 2 * size / teeth;
+                ring.push_back({x, cy - 0.2 * size});
+                ring.push_back({x + 0.25 * w, cy + size * uniform(0.5, 1.0)});
+                ring.push_back({x + 0.5 * w, cy + size * uniform(0.5, 1.0)});
+                ring.push_back({x + 0.75 * w, cy - 0.2 * size});
+            }
+            ring.push_back({cx + size, cy - size});
+            ring.push_back({cx - size, cy - size});
+        } else if (shape == 5) {   // a saw of upright edges: vertical, nearly so, steep
+            const int teeth = std::max(2, points / 2);
+            const double widths[] = {0.0, 5e-6, 3e-5, 2e-4, 0.01};
+            for (int k = 0; k < teeth; ++k) {
+                const double x = cx - size + 2 * size * k / teeth;
+                ring.push_back({x, cy - 0.5 * size});
+                ring.push_back({x + widths[integer(0, 4)], cy + size});
+            }
+            ring.push_back({cx + size, cy - size});
+            ring.push_back({cx - size, cy - size});
         } else {   // a random walk around a circle: ragged and concave
             for (int i = 0; i < points; ++i) {
                 const double a = 2 * pi * i / points;
@@ -191,13 +213,16 @@ public:
         return ring;
     }
 
-    scene make(bool utm)
+    // A scene of about `points` outline points (3 to 90 by default, and then
+    // none of the comb and saw shapes) and a terrain of up to
+    // `columns_at_most` squared vertices.
+    scene make(bool utm, int points = 0, int columns_at_most = 20)
     {
         scene s;
         const double cx = utm ? 600000 + uniform(0, 1000) : uniform(-30, 30);
         const double cy = utm ? 6600000 + uniform(0, 1000) : uniform(-30, 30);
         const double size = uniform(20, 60);
-        s.area = outline(integer(0, 3), cx, cy, size, integer(3, 90));
+        s.area = outline(integer(0, points > 0 ? 5 : 3), cx, cy, size, points > 0 ? points : integer(3, 90));
         // Repeated points and open rings.
         if (integer(0, 2) == 0) {
             const std::size_t at = std::size_t(integer(0, int(s.area.size()) - 1));
@@ -219,7 +244,7 @@ public:
             v.z = float(z);
             return v;
         };
-        const int columns = integer(5, 20);
+        const int columns = integer(5, columns_at_most);
         const double step = 2.4 * size / columns;
         for (int r = 0; r <= columns; ++r) {
             for (int c = 0; c <= columns; ++c) {
@@ -307,19 +332,37 @@ protected:
         }
         EXPECT_EQ(got.level_ends, want.level_ends) << seed;
     }
-};
 
-TEST_F(TerrainDifferential, IndexedBuildMakesTheMeshOfTheFullScans)
-{
-    for (int seed = 1; seed <= 60; ++seed) {
-        scene_maker maker{unsigned(seed)};
-        const scene s = maker.make(seed % 3 == 0);
+    // Both builds of one scene, at a calendar second of its own (so other
+    // targets), must make the same mesh.
+    void expect_same_build(const scene& s, int seed)
+    {
+        sim::clock::set_time(1700000000 + 7 * seed);
         const terrain_job job = job_for(s, std::to_string(seed));
         const fake_host::element_made want = literal_mesh(s, job);
         fake_host::made().elements.clear();
         ASSERT_EQ(build(job), NoError) << seed;
         ASSERT_EQ(fake_host::made().elements.size(), 1u) << seed;
         expect_same(fake_host::made().elements[0], want, seed);
+    }
+};
+
+TEST_F(TerrainDifferential, IndexedBuildMakesTheMeshOfTheFullScans)
+{
+    for (int seed = 1; seed <= 60; ++seed) {
+        scene_maker maker{unsigned(seed)};
+        expect_same_build(maker.make(seed % 3 == 0), seed);
+    }
+}
+
+// Outlines of hundreds to thousands of points over denser terrains: many
+// edges in each fan and along each line.
+TEST_F(TerrainDifferential, LargeOutlinesMakeTheMeshOfTheFullScans)
+{
+    for (int seed = 101; seed <= 112; ++seed) {
+        scene_maker maker{unsigned(seed)};
+        const int points = maker.integer(200, 3000);
+        expect_same_build(maker.make(seed % 4 == 0, points, 50), seed);
     }
 }
 
@@ -351,6 +394,61 @@ TEST_F(TerrainDifferential, RepeatedAndClosingPointsGiveTheMeshOfTheCleanRing)
             expect_same(mesh_of(variants[v], "v" + std::to_string(v)), want, int(v));
         }
     }
+}
+
+// Outlines through the targets of the second: every line of a cast then
+// meets the outline at its target, so the edges there stop or count in every
+// cast, wherever the point lies.
+TEST(OutlineIndex, OutlineThroughTheTargetsGivesTheAnswersOfTheScan)
+{
+    sim::clock::set_time(1700000123);
+    ray_test::seed();
+    std::vector<vec3> targets;
+    for (int k = 0; k < 8; ++k) targets.push_back(ray_test::draw_target());
+    const auto ring_through = [&](double offset) {
+        // A star around (5, 5) with a corner, or an edge's middle, at each target.
+        std::vector<vec3> ring{{-20, -20, 0}, {30, -20, 0}};
+        for (const vec3& t : targets) {
+            ring.push_back({t.x - offset, t.y - offset, 0});
+            ring.push_back({t.x + offset, t.y + offset, 0});
+            ring.push_back({30, 5 + t.y, 0});
+        }
+        ring.push_back({-20, 30, 0});
+        ring.push_back(ring.front());
+        return ring;
+    };
+    for (const double offset : {0.0, 1e-6, 1e-3}) {
+        const std::vector<vec3> ring = ring_through(offset);
+        const outline_index index(ring);
+        for (int i = -12; i <= 24; ++i) {
+            for (int j = -12; j <= 24; ++j) {
+                const vec3 p{1.37 * i + 0.01, 1.29 * j + 0.02, 0};
+                EXPECT_EQ(index.in_polygon(p), point_in_polygon(p, ring)) << offset << " " << i << " " << j;
+            }
+        }
+    }
+    sim::clock::use_system_time();
+}
+
+// An edge parallel to the first ray, far from it, stops that cast after the
+// crossing counted before it; the answer then comes from the next ray, which
+// misses the crossed edge of this open outline.
+TEST(OutlineIndex, FarParallelEdgeStopsTheCast)
+{
+    sim::clock::set_time(1700000321);
+    ray_test::seed();
+    const vec3 target = ray_test::draw_target();
+    const vec3 p{target.x + 50, target.y + 20, 0};
+    const double dx = target.x - p.x, dy = target.y - p.y, length = std::hypot(dx, dy);
+    const double nx = -dy / length, ny = dx / length;
+    const vec3 beyond{p.x + 1.5 * dx, p.y + 1.5 * dy, 0};
+    const vec3 a{beyond.x + 3 * nx, beyond.y + 3 * ny, 0}, b{beyond.x - 3 * nx, beyond.y - 3 * ny, 0};
+    const vec3 c{p.x - 200 * nx, p.y - 200 * ny, 0}, d{c.x + dx, c.y + dy, 0};
+    const std::vector<vec3> with_parallel{a, b, c, d}, without{a, b, c};
+    ASSERT_NE(point_in_polygon(p, with_parallel), point_in_polygon(p, without));
+    EXPECT_EQ(outline_index(with_parallel).in_polygon(p), point_in_polygon(p, with_parallel));
+    EXPECT_EQ(outline_index(without).in_polygon(p), point_in_polygon(p, without));
+    sim::clock::use_system_time();
 }
 
 // The inside test costs edge tests of the edges near the ray only: four

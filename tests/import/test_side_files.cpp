@@ -124,6 +124,7 @@ TEST_F(SideFiles, AreaOutlinesAndTheirFailures)
         {"a point of one number", R"({"coordinates": [[[0, 0], [1]]]})", false, {}, "point 2 of the outline"},
         {"a point of texts", R"({"coordinates": [[["0", "1"]]]})", false, {}, "point 1 of the outline"},
         {"a point of booleans", R"({"coordinates": [[[true, false]]]})", false, {}, "point 1 of the outline"},
+        {"nesting deeper than an outline", R"({"coordinates": [[[[0, 0]]]]})", false, {}, "nests deeper than an outline"},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +145,25 @@ TEST_F(SideFiles, AreaOutlinesAndTheirFailures)
             EXPECT_NE(reports()[0].find(c.reason), std::string::npos) << reports()[0];
         }
     }
+}
+
+// A file of nothing but opening brackets is refused where it passes an
+// outline's depth: a hundred times the brackets take no more host memory.
+TEST_F(SideFiles, DeepNestingIsRefusedAtOnce)
+{
+    std::vector<std::size_t> requests;
+    for (const std::size_t brackets : {1'000u, 100'000u}) {
+        SCOPED_TRACE(brackets);
+        fake_host::host().reports.clear();
+        const QF::Location area = file(std::string(brackets, '['));
+        const std::size_t before = sim::memory::counts().requests;
+        QZ::Array<API_Coord> outline;
+        EXPECT_FALSE(read_area_polygon(area, outline));
+        requests.push_back(sim::memory::counts().requests - before);
+        ASSERT_EQ(reports().size(), 1u);
+        EXPECT_NE(reports()[0].find("nests deeper than an outline"), std::string::npos) << reports()[0];
+    }
+    EXPECT_EQ(requests[0], requests[1]);
 }
 
 TEST_F(SideFiles, AMissingAreaFileIsReported)

@@ -7,6 +7,7 @@
 
 #include "generation_terrain/terrain_fixture.hpp"
 #include "fake_host.hpp"
+#include "support/errors.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
 #include "live_memory.hpp"
@@ -20,7 +21,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,7 +107,6 @@ class Placement : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host_table::set(fake_host::reset_table());
         sim::record::clear();
         root_ = std::filesystem::temp_directory_path() /
                 ("quorvik-place-" + std::to_string(::getpid()) + "-" +
@@ -113,6 +115,13 @@ protected:
         // "QUORVIK Library" is not made here: the plug-in makes it.
         for (const char* folder : {"Builtin", "Project", "Kart/3D-modell/3ds", "Kart/3D-modell/Basiskart"})
             std::filesystem::create_directories(root_ / folder);
+        configure_host();
+        memory_.arm();
+    }
+    // A fresh fake host over the test's folders.
+    void configure_host()
+    {
+        host_table::set(fake_host::reset_table());
         fake_host::project& made = fake_host::made();
         made.libraries = {(root_ / "Builtin").string(), (root_ / "Project").string()};
         made.library_kinds = {host_library_kind::BuiltIn, host_library_kind::Local};
@@ -123,7 +132,6 @@ protected:
         made.storey_levels = {0.0, 3.0};
         made.current_storey = 1;
         made.pens[4] = {0.25, 0.5, 0.75};
-        memory_.arm();
     }
     void TearDown() override
     {
@@ -579,6 +587,84 @@ TEST_F(Placement, WithoutTerrainTheResultIsTheObjectsCommands)
     add_entries({1, 2});
     fake_host::fail_slot(host_slot::call_undoable_command, 2, APIERR_REFUSEDCMD);   // after the geocoordinate's
     EXPECT_EQ(place_import_selection(selection(), side_files(false)), APIERR_REFUSEDCMD);
+}
+
+// The host refusing an undoable command: each refused command is reported
+// (the terrain's with its own text), the steps after it still run, and the
+// project location is the import's, not the placement's.
+TEST_F(Placement, RefusedCommandsAreReportedAndTheNextStepsRun)
+{
+    const std::string refused = std::string(" was refused *") + std::to_string(APIERR_REFUSEDCMD) + ":" +
+                                error_code_name(APIERR_REFUSEDCMD) + ":" +
+                                error_description_text(APIERR_REFUSEDCMD) + "*";
+    const auto refused_report = [&](const std::string& title) { return "The command \"" + title + "\"" + refused; };
+    const struct {
+        const char* name;
+        int first_refused;   // commands in order: geocoordinate, objects, terrain, drawing
+        std::vector<std::string> reports;
+        std::size_t objects;
+        std::size_t lines;
+    } cases[] = {
+        {"Drawing", 4, {refused_report(objects_command)}, 6, 0},
+        {"TerrainAndDrawing", 3, {"Error creating mesh: Terrain", refused_report(objects_command)}, 6, 0},
+        {"Geocoordinate", 1,
+         {refused_report(geocoordinate_command), refused_report(objects_command), "Error creating mesh: Terrain",
+          refused_report(objects_command)},
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        add_entries({0, 1, 2, 3, 4, 5, 6, 100});
+        fake_host::fail_slot(host_slot::call_undoable_command, c.first_refused, APIERR_REFUSEDCMD);
+        place_import_selection(selection(), side_files());
+        EXPECT_EQ(reports(), c.reports);
+        EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), c.objects);
+        EXPECT_EQ(elements_of(host_element_type::Line, objects_command).size(), c.lines);
+        EXPECT_EQ(fake_host::host().calls[host_slot::call_undoable_command], 4) << "every step tried its command";
+    }
+}
+
+// Out of memory inside a step of the placement: the step is reported by
+// name and the steps after it run, so the drawing is placed after each.
+TEST_F(Placement, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
+{
+    add_entries({0, 1, 2, 3, 4, 5, 6, 100});
+    const std::size_t start = sim::memory::counts().requests;
+    place_import_selection(selection(), side_files());
+    const std::size_t requests = sim::memory::counts().requests - start;
+    ASSERT_TRUE(reports().empty()) << ::testing::PrintToString(reports());
+    const std::string prefix = "The import was not finished: out of memory while ";
+
+    std::set<std::string> steps;
+    for (std::size_t n = 1; n <= requests; ++n) {
+        SCOPED_TRACE(n);
+        entries_.clear();
+        configure_host();
+        add_entries({0, 1, 2, 3, 4, 5, 6, 100});
+        import_locations locations = side_files();
+        sim::memory::fail_nth_request(n);
+        try {
+            place_import_selection(selection(), std::move(locations));
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "out of memory ended the placement";
+        }
+        sim::memory::fail_nth_request(0);
+        for (const std::string& report : reports()) {
+            if (report.rfind(prefix, 0) != 0) continue;
+            const std::string step = report.substr(prefix.size());
+            steps.insert(step);
+            if (step != "placing the 2D drawing") {
+                EXPECT_EQ(elements_of(host_element_type::Line, objects_command).size(), 1u) << step;
+            }
+        }
+    }
+    // Each step of the driver's own met the failure at least once.
+    EXPECT_EQ(steps, (std::set<std::string>{"placing the geolocation object", "copying the orthophoto",
+                                            "creating the library parts", "placing the objects",
+                                            "handing back the libraries", "placing the terrain mesh",
+                                            "placing the 2D drawing"}));
 }
 
 TEST_F(Placement, AnUnreadableLibraryListIsNotHandedBack)

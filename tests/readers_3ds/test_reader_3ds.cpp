@@ -674,6 +674,147 @@ TEST_F(Reader3ds, ACountBeyondTheBufferAllocatesNothingForIt)
     EXPECT_EQ(requests_liar + 2, requests_honest);
 }
 
+// A chunk the reader skips, of zero bytes: the records that a list chunk
+// announces but does not hold would be found in it.
+void write_filler(qpkg::ChunkWriter3ds& w)
+{
+    w.begin(id::version).raw(std::vector<std::uint8_t>(64, 0)).end();
+}
+
+// A material "Keep", then an object whose triangle object `body` writes,
+// followed by a filler in the triangle object.
+template <class Body>
+QZ::HostVector<std::uint8_t> list_before_filler(Body body)
+{
+    return model_file([&](qpkg::ChunkWriter3ds& w) {
+        write_material(w, "Keep");
+        write_object(w, "over", [&](qpkg::ChunkWriter3ds& o) {
+            body(o);
+            write_filler(o);
+        });
+    });
+}
+
+// The list breaks off as a count beyond the buffer does: the records inside
+// the chunk are traced, the mesh is dropped and nothing after it is read.
+void check_broken_list(const read_result& r, std::string_view traced_record)
+{
+    if (!traced_record.empty()) {
+        EXPECT_NE(r.trace.find(traced_record), std::string::npos) << r.trace;
+    }
+    EXPECT_EQ(r.trace.find("Mesh["), std::string::npos);
+    EXPECT_EQ(r.trace.find("Chunk ID: 2 "), std::string::npos);
+    EXPECT_EQ(text_of(r.model.materials[0].name), "Keep");
+}
+
+TEST_F(Reader3ds, ListsWhoseRecordsOverrunTheirChunkBreakOff)
+{
+    run_cases({
+        {"vertex list",
+            [] {
+                return list_before_filler([](qpkg::ChunkWriter3ds& o) {
+                    o.begin(id::point_array).u16(2).f32(1).f32(2).f32(3).end();
+                });
+            },
+            false, 1, 0, [](const read_result& r) { check_broken_list(r, "\n1 2 3\n"); }},
+        {"face list",
+            [] {
+                return list_before_filler([](qpkg::ChunkWriter3ds& o) {
+                    o.begin(id::face_array).u16(2).u16(0).u16(1).u16(2).u16(9).end();
+                });
+            },
+            false, 1, 0, [](const read_result& r) { check_broken_list(r, "\n0 1 2 9\n"); }},
+        {"texture coordinate list",
+            [] {
+                return list_before_filler([](qpkg::ChunkWriter3ds& o) {
+                    o.begin(id::tex_verts).u16(2).f32(0.5f).f32(1).end();
+                });
+            },
+            false, 1, 0, [](const read_result& r) { check_broken_list(r, "\n0.5 1\n"); }},
+        {"material group's face indices",
+            [] {
+                // The filler's id, 2, would name an existing face.
+                return list_before_filler([](qpkg::ChunkWriter3ds& o) {
+                    begin_faces(o, {{0, 1, 2, 0, 0}, {2, 1, 0, 0, 0}, {1, 2, 0, 0, 0}});
+                    o.begin(id::msh_mat_group).name("Keep").u16(2).u16(0).end();
+                    write_filler(o);
+                    o.end();
+                });
+            },
+            false, 1, 0, [](const read_result& r) { check_broken_list(r, ""); }},
+        {"vertex list reaching past its triangle object: its records end with the triangle object",
+            [] {
+                qpkg::ChunkWriter3ds w;
+                w.begin(id::m3d_magic).begin(id::mdata);
+                write_material(w, "Keep");
+                w.begin(id::named_object).name("over").begin(id::tri_object);
+                const std::size_t list_start = w.size();
+                w.begin(id::point_array).u16(2).f32(1).f32(2).f32(3).end();
+                w.end().end();
+                write_filler(w);
+                w.end().end();
+                w.reach_to_end(list_start);
+                return host_bytes(w.bytes());
+            },
+            false, 1, 0, [](const read_result& r) { check_broken_list(r, "\n1 2 3\n"); }},
+        {"lists that fill their chunks exactly are read whole",
+            [] {
+                return list_before_filler([](qpkg::ChunkWriter3ds& o) {
+                    o.begin(id::point_array).u16(1).f32(1).f32(2).f32(3).end();
+                    o.begin(id::tex_verts).u16(1).f32(0.5f).f32(1).end();
+                    begin_faces(o, {{0, 0, 0, 0, 0}});
+                    write_group(o, "Keep", {0});
+                    o.end();
+                });
+            },
+            true, 1, 1},
+    });
+}
+
+// `objects` named objects whose vertex list (or face or texture coordinate
+// list) holds nothing but its count, 65,535, followed by a filler that holds
+// the bytes of as many records as that: every list announces the filler's
+// bytes as its records.
+QZ::HostVector<std::uint8_t> short_lists_before_filler(int objects, std::uint16_t list_id, std::uint32_t stride)
+{
+    constexpr std::uint16_t count = 65535;
+    qpkg::ChunkWriter3ds w;
+    w.begin(id::m3d_magic).begin(id::mdata);
+    for (int i = 0; i < objects; ++i) {
+        w.begin(id::named_object).name("o").begin(id::tri_object);
+        w.begin(list_id).u16(count).end();
+        w.end().end();
+    }
+    w.begin(id::version).raw(std::vector<std::uint8_t>(std::size_t{count} * stride, 0)).end();
+    w.end().end();
+    return host_bytes(w.bytes());
+}
+
+TEST_F(Reader3ds, ShortListChunksKeepMemoryLinearInTheFileSize)
+{
+    struct list_kind {
+        const char* label;
+        std::uint16_t id;
+        std::uint32_t stride;
+    };
+    for (const list_kind& kind : {list_kind{"vertices", id::point_array, 12}, list_kind{"faces", id::face_array, 8},
+             list_kind{"texture coordinates", id::tex_verts, 8}}) {
+        SCOPED_TRACE(kind.label);
+        for (const int objects : {25, 100}) {
+            SCOPED_TRACE(objects);
+            const auto bytes = short_lists_before_filler(objects, kind.id, kind.stride);
+            const std::size_t live_before = sim::memory::counts().live_bytes;
+            const read_result r = read(bytes);
+            const std::size_t kept = sim::memory::counts().live_bytes - live_before;
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.model.meshes.empty());
+            // Each record kept takes at least its bytes in the file; without a
+            // bound by its own chunk, every object would keep the filler again.
+            EXPECT_LE(kept, 2 * bytes.size());
+        }
+    }
+}
+
 // `objects` named objects, each holding a triangle object that reaches to the
 // end of the buffer, each followed by a vertex list of three vertices in the
 // editor chunk: every triangle object overlaps all later lists.

@@ -152,6 +152,37 @@ INSTANTIATE_TEST_SUITE_P(Dxf, ValueTexts,
                       ValueCase{"HighBytesAreNotWhiteSpace", "\xA0name\xA0", "\xA0name\xA0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines are scanned eight bytes at a time: a value of every length up to 40
+// bytes, with one byte that matters (blank, tab, zero, the first byte above
+// CR, a high byte) at every place, before and after the eighth and the
+// sixteenth byte, under LF and CR LF line ends.
+TEST_F(GroupReader, ValueLinesOfEveryLengthAroundTheWordEdges)
+{
+    const auto expected = [](std::string text) {
+        text = text.substr(0, text.find('\0'));
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!text.empty() && blank(text.back())) text.pop_back();
+        std::size_t first = 0;
+        while (first < text.size() && blank(text[first])) ++first;
+        return text.substr(first);
+    };
+    for (const char* line_end : {"\n", "\r\n"})
+        for (const char special : {' ', '\t', '\0', '\x0E', '\x80'})
+            for (std::size_t length = 1; length <= 40; ++length)
+                for (std::size_t at = 0; at < length; ++at) {
+                    std::string value(length, 'a');
+                    for (std::size_t i = 0; i < length; ++i) value[i] = static_cast<char>('a' + i % 26);
+                    value[at] = special;
+                    DxfWriter w(line_end);
+                    w.begin_section("ENTITIES")(0, "LINE")(8, value)(10, "3").end_section().end_of_file();
+                    Reader reader;
+                    ASSERT_TRUE(reader.read(w.bytes())) << length << " " << at;
+                    const Line& line = entityAt<Line>(reader.entities, 0);
+                    ASSERT_EQ(textOf(line.layerName), expected(value)) << length << " " << at;
+                    ASSERT_EQ(line.x1, 3.0) << length << " " << at;
+                }
+}
+
 TEST_F(GroupReader, BlanksAroundCodesAreTrimmed)
 {
     DxfWriter w;

@@ -252,6 +252,17 @@ TEST(FileSystem, SpecialLocationsCreateAndMove)
     EXPECT_EQ(scratch.read("moved.jpg"), "jpg");
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "photo.jpg"));
     EXPECT_EQ(QF::fileSystem.Move(location(scratch / "photo.jpg"), location(scratch / "x.jpg"), 0), QF_FileNotFound);
+    // Onto an existing folder nothing moves, as a real file system refuses it.
+    std::filesystem::create_directories(scratch.path() / "Taken" / "Inside");
+    std::filesystem::create_directories(scratch.path() / "folder");
+    scratch.write("folder/kept.txt", "kept");
+    for (const char* source : {"moved.jpg", "folder"}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(QF::fileSystem.Move(location(scratch / source), location(scratch / "Taken"), 0), QF_MoveFailed);
+        EXPECT_TRUE(std::filesystem::exists(scratch.path() / source));
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "Taken" / source));
+    }
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "Taken" / "Inside"));
     EXPECT_EQ(QF::fileSystem.Copy(location(scratch / "moved.jpg"), location(scratch / "copy.jpg")), NoError);
     EXPECT_EQ(scratch.read("copy.jpg"), "jpg");
     sim::fs::reset();

@@ -15,13 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -421,6 +427,110 @@ TEST(ShippedGeocoordinate, CallsQuorvikXyzAndWritesTheGeodeticTextsWithItsParame
         });
         EXPECT_TRUE(written) << value;
     }
+}
+
+// A handle the host makes for the plug-in is not left live when filling it
+// runs out of memory: the shipped part's parameter list and the storey list,
+// each with every memory request of its filling failing once.
+TEST_F(HostSlots, HandlesWhoseFillingFailsAreNotLeftLive)
+{
+    const QF::Location shipped(QZ::UniString(QUORVIK_LIBRARY_DIR, CC_UTF8));
+    ASSERT_EQ(host_env_add_library(&shipped), NoError);
+    host_libpart_record geo = part_record("Quorvik_Geocoordinate", nullptr);
+    ASSERT_EQ(host_libpart_search(&geo), NoError);
+
+    const struct {
+        const char* name;
+        std::function<host_error(QWHandle&)> call;
+    } calls[] = {
+        {"parameters",
+         [&](QWHandle& made) {
+             std::int32_t count = 0;
+             return host_libpart_params_get(geo.index, nullptr, nullptr, &count, &made);
+         }},
+        {"storeys",
+         [](QWHandle& made) {
+             host_storey_list list{};
+             const host_error answer = host_env_get_storeys(&list, 0);
+             made = list.storeys;
+             return answer;
+         }},
+    };
+    // What the plug-in frees of an answer: the list and a parameter's array.
+    const auto release = [](const std::string& name, QWHandle made) {
+        if (name == "parameters") {
+            const auto count = static_cast<std::size_t>(QWGetHandleSize(made)) / sizeof(host_parameter_record);
+            for (std::size_t k = 0; k < count; ++k) {
+                host_parameter_record& record = reinterpret_cast<host_parameter_record*>(*made)[k];
+                if (record.array_marker == host_parameter_array::Array) QWKillHandle(record.value.array);
+            }
+        }
+        QWKillHandle(made);
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        const std::size_t start = sim::memory::counts().requests;
+        QWHandle made = nullptr;
+        ASSERT_EQ(call.call(made), NoError);
+        const std::size_t requests = sim::memory::counts().requests - start;
+        release(call.name, made);
+        for (std::size_t n = 1; n <= requests; ++n) {
+            SCOPED_TRACE(n);
+            sim::memory::fail_nth_request(n);
+            made = nullptr;
+            const host_error answer = call.call(made);
+            sim::memory::fail_nth_request(0);
+            if (answer == NoError) release(call.name, made);
+            else EXPECT_EQ(made, nullptr);
+            EXPECT_EQ(handles_made(), 0u);
+        }
+    }
+}
+
+// A disk that fills up while a part is saved: the save answers an error and
+// the part saved before stays whole, with no cut file beside it.
+TEST_F(HostSlots, ASaveThatCannotBeWrittenWholeFailsAndKeepsTheSavedPart)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no per-process file-size limit to stand for a full disk";
+#else
+    QZ::Array<API_LibraryInfo> libraries;
+    ASSERT_EQ(host_env_get_libraries(&libraries, nullptr), NoError);
+    QF::Location folder = libraries[0].location;
+    const auto save = [&](const std::string& line) {
+        host_libpart_record part = part_record("Demo_Bygning", &folder);
+        EXPECT_EQ(QLAPI_LibPart_Create(&part), NoError);
+        host_libpart_section_header script{};
+        script.code = host_section_code::Script3D;
+        EXPECT_EQ(host_libpart_section_new(&script), NoError);
+        EXPECT_EQ(host_libpart_section_write(static_cast<std::int32_t>(line.size()), line.data()), NoError);
+        EXPECT_EQ(host_libpart_section_end(), NoError);
+        return host_libpart_save(&part);
+    };
+    ASSERT_EQ(save("BODY -1\n"), NoError);
+    const std::string file = "Libraries/Project Library/Demo_Bygning.qlp";
+    const std::string saved = scratch_.read(file);
+
+    // Files of this process may grow to 64 bytes only: a full disk.
+    ASSERT_EQ(host_env_set_libpart_overwrite(true), NoError);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit full = limit;
+    full.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const host_error answer = save(std::string(1000, 'x') + "\n");
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(host_env_set_libpart_overwrite(false), NoError);
+
+    EXPECT_EQ(answer, QF_CreationError);
+    EXPECT_EQ(scratch_.read(file), saved);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.path() / "Libraries/Project Library"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Demo_Bygning.qlp"});
+#endif
 }
 
 host_attribute_record named(std::int16_t kind, const char* name)

@@ -96,7 +96,7 @@ TEST(CommandLine, ReadsOptionsAndPicksInOrder)
     std::string error;
     ASSERT_TRUE(parse({"--host", "24", "--plugin", "p", "--workspace", "w", "--language", "ENG", "--answers", "a.json",
                        "--fail-slot", "menu_register=1@3", "--fail-request", "APPL=1", "--fail-memory", "5",
-                       "--utf8-invalid", "menu", "32503", "menu", "0x7EF6"},
+                       "--utf8-invalid", "--clock", "1700000000", "menu", "32503", "menu", "0x7EF6"},
                       options, error))
         << error;
     EXPECT_EQ(options.host, 24);
@@ -108,6 +108,7 @@ TEST(CommandLine, ReadsOptionsAndPicksInOrder)
     EXPECT_EQ(options.fail_requests, std::vector<std::string>{"APPL=1"});
     EXPECT_EQ(options.fail_memory, 5u);
     EXPECT_TRUE(options.utf8_invalid);
+    EXPECT_EQ(options.clock, std::optional<std::int64_t>{1700000000});
     EXPECT_EQ(options.menu_picks, (std::vector<std::uint16_t>{32503, 32502}));
 }
 
@@ -119,6 +120,7 @@ TEST(CommandLine, DefaultsToHost26AndWorkspaceFolder)
     EXPECT_EQ(options.host, 26);
     EXPECT_EQ(options.workspace, "workspace");
     EXPECT_TRUE(options.plugin_dir.empty());
+    EXPECT_FALSE(options.clock) << "the system's clock";
     EXPECT_TRUE(options.demo);
 }
 
@@ -135,6 +137,8 @@ TEST(CommandLine, RefusesWhatItCannotRun)
         {"--language", "nor", "menu", "32501"},
         {"--answers", "a.json", "--interactive", "menu", "32501"},
         {"--fail-memory", "0", "menu", "32501"},
+        {"--clock", "-5", "menu", "32501"},
+        {"--clock", "1.5", "menu", "32501"},
         {"demo", "menu", "32501"},
         {"--frobnicate", "menu", "32501"},
     };

@@ -10,6 +10,6 @@ struct chunk_header_3ds {
     std::uint32_t length = 0;
     std::uint32_t start = 0;       // offset of the header in the buffer
     std::uint32_t data_start = 0;  // start + 6
-    std::uint32_t end = 0;         // start + length, at most the parent's end: children are looked for before it
+    std::uint32_t end = 0;         // start + length, at most the parent's end: children and list records lie before it
     std::uint32_t next = 0;        // start + length: the next sibling's header
 };

@@ -91,19 +91,24 @@ struct record_block {
 constexpr auto into_buffer = [](std::uint32_t) -> std::uint8_t* { return nullptr; };
 
 // Reads the u16 count at `offset` and the records of `Stride` bytes that
-// follow it, block by block. land(n) gives where the bytes of the next n
-// records go (nullptr: a small buffer of the reader's). The first records go
-// to trace(bytes); every block then goes to take(block), which answers false
-// to break off. When the buffer cannot hold all the records, only those
-// present are fetched into the small buffer and traced, and the read breaks
-// off: nothing is landed or taken, nothing allocated. Otherwise grow(count)
-// is called once before the first block.
+// follow it, block by block, within `end`, the end of the list's chunk. land(n)
+// gives where the bytes of the next n records go (nullptr: a small buffer of
+// the reader's). The first records go to trace(bytes); every block then goes
+// to take(block), which answers false to break off. When the chunk or the
+// buffer cannot hold all the records, only those present in both are fetched
+// into the small buffer and traced, and the read breaks off: nothing is
+// landed or taken, nothing allocated. Otherwise grow(count) is called once
+// before the first block. Bounding the records by their own chunk keeps a
+// short list chunk from taking the records of the chunks after it, so the
+// records a read keeps never outnumber the bytes of the file.
 template <std::uint32_t Stride, class Grow, class Land, class Trace, class Take>
-bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t& count, Grow grow, Land land,
-    Trace trace, Take take)
+bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint32_t end, std::uint16_t& count, Grow grow,
+    Land land, Trace trace, Take take)
 {
     if (!read_u16_at(ctx, offset, count)) return false;
-    const std::uint64_t remaining = ctx.size - (offset + 2);
+    const std::uint64_t first = offset + 2;
+    const std::uint64_t limit = std::min<std::uint64_t>(ctx.size, end);
+    const std::uint64_t remaining = first < limit ? limit - first : 0;
     const std::uint32_t present = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, remaining / Stride));
     const bool whole = present == count;
     if (whole) grow(count);
@@ -124,13 +129,13 @@ bool read_counted_records(read_context& ctx, std::uint64_t offset, std::uint16_t
     return whole;
 }
 
-// Appends the records of a list chunk at `offset` to `list`, each built whole
+// Appends the records of the list chunk `header` to `list`, each built whole
 // from its bytes by decode(bytes) and traced while among the first.
 template <std::uint32_t Stride, auto decode, class T>
-bool read_record_list(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>& list, std::uint16_t& count,
-    void (trace_3ds::*trace_line)(const T&))
+bool read_record_list(read_context& ctx, const chunk_header_3ds& header, QZ::HostVector<T>& list,
+    std::uint16_t& count, void (trace_3ds::*trace_line)(const T&))
 {
-    return read_counted_records<Stride>(ctx, offset, count,
+    return read_counted_records<Stride>(ctx, header.data_start, header.end, count,
         [&](std::size_t n) { grow_for(list, n); }, into_buffer,
         [&](const std::uint8_t* bytes) { (ctx.trace.*trace_line)(decode(bytes)); },
         [&](const record_block<Stride>& block) {
@@ -144,12 +149,12 @@ bool read_record_list(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>
 // bytes of each block land straight in the list, grown by the block, so that
 // the zeroed block is still in cache when the bytes overwrite it.
 template <class T, auto decode>
-bool read_f32_record_list(read_context& ctx, std::uint64_t offset, QZ::HostVector<T>& list,
+bool read_f32_record_list(read_context& ctx, const chunk_header_3ds& header, QZ::HostVector<T>& list,
     void (trace_3ds::*trace_line)(const T&))
 {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0 && alignof(T) == alignof(float));
     std::uint16_t count = 0;
-    return read_counted_records<sizeof(T)>(ctx, offset, count,
+    return read_counted_records<sizeof(T)>(ctx, header.data_start, header.end, count,
         [&](std::size_t n) { grow_for(list, n); },
         [&](std::uint32_t n) {
             list.resize(list.size() + n);
@@ -379,12 +384,12 @@ bool read_mat_entry(read_context& ctx, const chunk_header_3ds& header)
 
 bool read_point_array(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
-    return read_f32_record_list<vertex_3ds, vertex_from>(ctx, header.data_start, mesh.vertices, &trace_3ds::vertex);
+    return read_f32_record_list<vertex_3ds, vertex_from>(ctx, header, mesh.vertices, &trace_3ds::vertex);
 }
 
 bool read_tex_verts(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
-    return read_f32_record_list<tex_coord_3ds, tex_coord_from>(ctx, header.data_start, mesh.tex_coords, &trace_3ds::tex_coord);
+    return read_f32_record_list<tex_coord_3ds, tex_coord_from>(ctx, header, mesh.tex_coords, &trace_3ds::tex_coord);
 }
 
 // The group's material is looked up among the materials read so far, so
@@ -400,7 +405,7 @@ bool read_mesh_material_group(read_context& ctx, const chunk_header_3ds& header,
     if (found->second > UINT16_MAX) return false;
     const auto material = static_cast<std::uint16_t>(found->second);
     std::uint16_t count = 0;
-    return read_counted_records<2>(ctx, std::uint64_t{header.data_start} + name.size() + 1, count,
+    return read_counted_records<2>(ctx, std::uint64_t{header.data_start} + name.size() + 1, header.end, count,
         [](std::size_t) {}, into_buffer, [](const std::uint8_t*) {},
         [&](const record_block<2>& block) {
             face_3ds* const faces = mesh.faces.data();
@@ -417,7 +422,7 @@ bool read_mesh_material_group(read_context& ctx, const chunk_header_3ds& header,
 bool read_face_array(read_context& ctx, const chunk_header_3ds& header, mesh_3ds& mesh)
 {
     std::uint16_t count = 0;
-    const bool faces_read = read_record_list<8, face_from>(ctx, header.data_start, mesh.faces, count, &trace_3ds::face);
+    const bool faces_read = read_record_list<8, face_from>(ctx, header, mesh.faces, count, &trace_3ds::face);
     if (!faces_read) return false;
     const std::uint64_t groups = std::uint64_t{header.data_start} + 2 + 8 * std::uint64_t{count};
     return walk_children(ctx, groups, header.end, [&](const chunk_header_3ds& child) {

@@ -16,8 +16,9 @@
 // empty one); the buffer is not changed.
 // True: the model holds everything the walk read, possibly nothing (a buffer
 // that does not begin with a main or editor chunk gives nothing). False: the
-// data broke off (a value past the end of the buffer, a material group naming
-// an unknown material or a face out of range, an exception of the standard
-// hierarchy); the model keeps the materials and meshes completed before it.
+// data broke off (a value past the end of the buffer, a list whose records do
+// not fit in its chunk, a material group naming an unknown material or a face
+// out of range, an exception of the standard hierarchy); the model keeps the
+// materials and meshes completed before it.
 bool read_3ds_model(model_3ds& model, const QZ::HostVector<std::uint8_t>& buffer);
 bool read_3ds_model(model_3ds& model, const QZ::HostVector<std::uint8_t>& buffer, std::ostream& trace);

@@ -192,7 +192,7 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
     // count takes its share of one budget for the read (one record more per
     // count), and a count past what is left is refused before anything is
     // allocated.
-    const std::size_t remaining = buffer.size() - position;
+    const std::size_t remaining = input_size_ - position;
     const std::size_t allowed = counted_vertices_left_ + 1;
     if (read < 0 || static_cast<std::size_t>(read) > std::min(remaining / min_record_bytes + 1, allowed))
         return false;

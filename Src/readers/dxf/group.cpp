@@ -14,7 +14,7 @@ constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Leading blanks, then an optional sign; answers the rest and whether the
 // sign was a minus.
-std::string_view takeSign(std::string_view text, bool& negative) noexcept
+inline std::string_view takeSign(std::string_view text, bool& negative) noexcept
 {
     text = trim_whitespace(text);
     negative = false;
@@ -26,18 +26,6 @@ std::string_view takeSign(std::string_view text, bool& negative) noexcept
 }
 
 } // namespace
-
-int codeNumber(std::string_view code) noexcept
-{
-    if (code.empty() || code.size() > 9) return -1;
-    if (code.size() > 1 && code.front() == '0') return -1;
-    int number = 0;
-    for (const char c : code) {
-        if (!isDigit(c)) return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
 
 std::int32_t toInt(std::string_view value) noexcept
 {
@@ -68,14 +56,20 @@ double toReal(std::string_view value) noexcept
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits_value = 0;
-    std::size_t digits = 0;
-    std::size_t fraction_digits = 0;
+    const std::size_t size = number.size();
+    const auto digit_at = [&number](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(number[at])) - '0';
+    };
     std::size_t i = 0;
-    for (; i < number.size() && isDigit(number[i]); ++i, ++digits)
-        digits_value = digits_value * 10 + static_cast<std::uint64_t>(number[i] - '0');
-    if (i < number.size() && number[i] == '.')
-        for (++i; i < number.size() && isDigit(number[i]); ++i, ++digits, ++fraction_digits)
-            digits_value = digits_value * 10 + static_cast<std::uint64_t>(number[i] - '0');
+    for (; i < size && digit_at(i) <= 9; ++i) digits_value = digits_value * 10 + digit_at(i);
+    std::size_t digits = i;
+    std::size_t fraction_digits = 0;
+    if (i < size && number[i] == '.') {
+        const std::size_t fraction_start = ++i;
+        for (; i < size && digit_at(i) <= 9; ++i) digits_value = digits_value * 10 + digit_at(i);
+        fraction_digits = i - fraction_start;
+        digits += fraction_digits;
+    }
     const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
     if (digits == 0) return 0.0;   // a lone "."
     if (!exponent && digits <= 15) {

@@ -31,7 +31,28 @@ constexpr std::string_view trim_whitespace(std::string_view text) noexcept
 // The number of a code text written canonically (decimal digits, no sign, no
 // leading zero, at most nine digits), or -1 for any other text: "10" is 10,
 // while "010", "10.0" and "+10" match no code.
-int codeNumber(std::string_view code) noexcept;
+constexpr int codeNumber(std::string_view code) noexcept
+{
+    // Most codes have one to three digits: those are taken without a loop.
+    const auto digit = [&code](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(code[i])) - '0'; };
+    switch (code.size()) {
+    case 1: return digit(0) <= 9 ? static_cast<int>(digit(0)) : -1;
+    case 2: return digit(0) - 1 <= 8 && digit(1) <= 9 ? static_cast<int>(digit(0) * 10 + digit(1)) : -1;
+    case 3:
+        return digit(0) - 1 <= 8 && digit(1) <= 9 && digit(2) <= 9
+                   ? static_cast<int>(digit(0) * 100 + digit(1) * 10 + digit(2))
+                   : -1;
+    default: break;
+    }
+    if (code.empty() || code.size() > 9) return -1;
+    if (code.front() == '0') return -1;
+    int number = 0;
+    for (const char c : code) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
 
 // The leading integer of a value: optional sign and decimal digits; 0 when
 // the text does not begin with one, saturated at the limits of i32.

@@ -1,8 +1,10 @@
 // The group reader: splits the reader's buffer into code and value lines.
 #include "readers/dxf/reader.hpp"
+#include "readers/little_endian.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace SimpleDxf {
 
@@ -20,36 +22,73 @@ constexpr auto line_stops = [] {
     return stops;
 }();
 
-// Takes one line from `data` at `position` (which is below data.size()):
-// its bytes up to CR or LF, at most line_limit of them, then a CR and an LF
-// if they follow. The text ends at a zero byte inside the line and is
-// trimmed.
-std::string_view takeLine(std::span<const std::uint8_t> data, std::uint32_t& position) noexcept
+// The index of the first of the sixteen bytes at `bytes` that is CR or below
+// (the line stops and the rare control bytes), or 16 when there is none.
+// Subtracting 14 from every byte of a word sets the top bit of each byte
+// below 14 that is not itself above 127; bytes above the first such byte may
+// be marked wrongly by the borrow, but the first one is exact.
+std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 {
-    const std::size_t start = position;
-    const std::size_t limit = std::min(data.size(), start + line_limit);
-    std::size_t end = start;
+    constexpr std::uint64_t below = 0x0101010101010101u * (CR + 1);
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    const std::uint64_t first = load_u64_le(bytes);
+    const std::uint64_t low = (first - below) & ~first & tops;
+    if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    const std::uint64_t second = load_u64_le(bytes + 8);
+    const std::uint64_t later = (second - below) & ~second & tops;
+    return later != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(later)) / 8 : 16;
+}
+
+// The rest of a line that takeLine did not end at once: `end` is at its
+// first low byte that is not a line end (or at `start` + 16).
+std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start, std::size_t end,
+                                std::uint32_t& position) noexcept
+{
     // Bytes above CR never stop a line; only the rare low bytes need the table.
+    const std::size_t limit = std::min(size, start + line_limit);
     while (end < limit && (data[end] > CR || !line_stops[data[end]])) ++end;
     const std::size_t text_end = end;
     while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
     std::size_t next = end;
-    if (next < data.size() && data[next] == CR) ++next;
-    if (next < data.size() && data[next] == LF) ++next;
+    if (next < size && data[next] == CR) ++next;
+    if (next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);
-    const char* const text = reinterpret_cast<const char*>(data.data()) + start;
+    const char* const text = reinterpret_cast<const char*>(data) + start;
     return trim_whitespace(std::string_view(text, text_end - start));
+}
+
+// Takes one line from `data` at `position` (which is below `size`; the
+// buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, at
+// most line_limit of them, then a CR and an LF if they follow. The text ends
+// at a zero byte inside the line and is trimmed.
+inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
+{
+    const std::size_t start = position;
+    // Most lines end within their first sixteen bytes. The zero bytes after
+    // the input count as low bytes, so `end` never passes `size`; every
+    // byte before `end` is above CR.
+    const std::size_t end = start + firstLowByte(data + start);
+    if (data[end] != LF && data[end] != CR) return takeRestOfLine(data, size, start, end, position);
+    // No byte of the text is a control byte: only spaces are trimmed.
+    std::size_t first = start;
+    std::size_t last = end;
+    while (first < last && data[first] == ' ') ++first;
+    while (first < last && data[last - 1] == ' ') --last;
+    std::size_t next = end + 1;
+    if (data[end] == CR && next < size && data[next] == LF) ++next;
+    position = static_cast<std::uint32_t>(next);
+    return std::string_view(reinterpret_cast<const char*>(data) + first, last - first);
 }
 
 } // namespace
 
 bool Reader::readGroup()
 {
-    if (position >= buffer.size()) return false;   // no "0"/"EOF" before the end
-    group.code = takeLine(buffer, position);
+    if (position >= input_size_) return false;   // no "0"/"EOF" before the end
+    group.code = takeLine(buffer.data(), input_size_, position);
     group.number = codeNumber(group.code);
-    // The value line is empty when the buffer ends right after the code line.
-    group.value = position < buffer.size() ? takeLine(buffer, position) : std::string_view();
+    // The value line is empty when the input ends right after the code line.
+    group.value = position < input_size_ ? takeLine(buffer.data(), input_size_, position) : std::string_view();
     return true;
 }
 

@@ -123,9 +123,14 @@ private:
     // The fewest bytes of a counted vertex record: a "0" code and two line ends.
     static constexpr std::size_t min_record_bytes = 3;
 
+    // Zero bytes after the input in the reader's copy, so that a line's end
+    // can be looked for a word at a time without a bound check per byte.
+    static constexpr std::size_t buffer_padding = 16;
+
     std::uint32_t position = 0;           // offset of the next byte to take
     std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
     std::size_t resolveVisits_ = 0;
+    std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
     QZ::HostVector<std::uint8_t> buffer;  // the reader's copy of the input
     Group group;                          // the current group; views into buffer
 };
