@@ -1,5 +1,7 @@
 #include "command_line.hpp"
 
+#include "sim/control.hpp"
+
 #include <charconv>
 
 const char* const sim_usage =
@@ -67,10 +69,10 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
             options.host = value[1] - '0' + 20;
         } else if (arg == "--plugin") {
             if (!value_of(value)) return false;
-            options.plugin_dir = std::filesystem::path(value);
+            options.plugin_dir = sim::paths::from_utf8(value);
         } else if (arg == "--workspace") {
             if (!value_of(value)) return false;
-            options.workspace = std::filesystem::path(value);
+            options.workspace = sim::paths::from_utf8(value);
         } else if (arg == "--language") {
             if (!value_of(value)) return false;
             if (!is_language_code(value)) {
@@ -80,7 +82,7 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
             options.language = std::string(value);
         } else if (arg == "--answers") {
             if (!value_of(value)) return false;
-            options.answers = std::filesystem::path(value);
+            options.answers = sim::paths::from_utf8(value);
             saw_answers = true;
         } else if (arg == "--interactive") {
             options.interactive = true;

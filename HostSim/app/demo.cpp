@@ -37,7 +37,7 @@ nlohmann::json demo_answers(const std::filesystem::path& archive, bool norwegian
     row_with_all_categories.push_back({{"click", 1}});
     return nlohmann::json::array({
         {{"dialog", list}, {"do", {{{"click", 15}}}}},
-        {{"file", archive.string()}},
+        {{"file", sim::paths::utf8(archive)}},
         {{"dialog", list}, {"do", row_with_all_categories}},
         {{"dialog", settings}, {"do", {{{"click", 1}}}}},
         {{"dialog", about}, {"do", {{{"click", 1}}}}},
@@ -52,7 +52,7 @@ bool write_sample_package(const std::filesystem::path& archive, std::string& err
         const std::vector<std::uint8_t> zip = qpkg::write_zip(qpkg::build_package(options));
         std::ofstream out(archive, std::ios::binary);
         out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
-        if (!out.flush()) error = "cannot write " + archive.string();
+        if (!out.flush()) error = "cannot write " + sim::paths::utf8(archive);
     } catch (const std::exception& failure) {
         error = std::string("cannot make the sample package: ") + failure.what();
     }

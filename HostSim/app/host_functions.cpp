@@ -5,6 +5,7 @@
 
 #include "location_requests.hpp"
 #include "host_versions.hpp"
+#include "sim/control.hpp"
 
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ plugin_run_outcome run_plugin(HostSession& session, const PluginModule& module, 
     const host_export_record& entries = module.exports();
     const host_error table_answer = module.set_imported()(table.data());
     if (table_answer != NoError)
-        return {false, "plug-in " + module.file().string() + " refused the function table: " +
+        return {false, "plug-in " + sim::paths::utf8(module.file()) + " refused the function table: " +
                            host_slots::code_text(table_answer)};
 
     session.resource_module = module.resource_module();

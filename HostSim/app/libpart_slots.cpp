@@ -6,6 +6,7 @@
 #include "versioned_slots.hpp"
 
 #include "record_access.hpp"
+#include "sim/control.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +220,7 @@ host_error libpart_search(void* token, ::host_libpart_record* plug_part)
         if (found == nullptr) return APIERR_BADNAME;
         part.index = found->index;
         part.kind = found->kind;
-        if (part.location != nullptr) *part.location = QF::Location(QZ::UniString(found->file.string(), CC_UTF8));
+        if (part.location != nullptr) *part.location = QF::Location(QZ::UniString(sim::paths::utf8(found->file), CC_UTF8));
         return NoError;
     });
 }

@@ -1,6 +1,7 @@
 #include "library_store.hpp"
 
 #include "text_file.hpp"
+#include "sim/control.hpp"
 
 #include <algorithm>
 #include <iostream>
@@ -35,8 +36,9 @@ fs::path LibraryStore::absolute(const fs::path& path) const
 std::string LibraryStore::path_text(const fs::path& path) const
 {
     const fs::path relative = path.lexically_relative(root_);
-    if (!root_.empty() && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
-    return path.generic_string();
+    // UTF-8 with '/' on every system: the generic form, never the ANSI code page.
+    if (!root_.empty() && !relative.empty() && *relative.begin() != "..") return sim::paths::utf8(relative.generic_u8string());
+    return sim::paths::utf8(path.generic_u8string());
 }
 
 bool LibraryStore::inside_a_library(const fs::path& folder) const
@@ -75,7 +77,7 @@ host_error LibraryStore::add_library(const fs::path& folder)
     for (const library_entry& library : libraries_)
         if (library.folder == normal) return NoError;
     // An added folder is linked to the project (kind 1), not one of its own.
-    libraries_.push_back({normal, 1, normal.filename().string()});
+    libraries_.push_back({normal, 1, sim::paths::utf8(normal.filename())});
     scan_folder(normal);
     return NoError;
 }
@@ -85,7 +87,7 @@ void LibraryStore::ensure_library(const fs::path& folder)
     if (!libraries_.empty()) return;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    libraries_.push_back({absolute(folder), 4, folder.filename().string()});
+    libraries_.push_back({absolute(folder), 4, sim::paths::utf8(folder.filename())});
     plugin_library_ = 0;
 }
 
@@ -179,7 +181,7 @@ host_error LibraryStore::register_file(const fs::path& file, std::uint32_t kind,
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(normal, ec)) return QF_FileNotFound;
     if (kind == 4) return APIERR_BADPARS;          // objects are created, not registered
-    part_entry& entry = enter_part(normal.filename().string(), kind, normal);
+    part_entry& entry = enter_part(sim::paths::utf8(normal.filename()), kind, normal);
     index = entry.index;
     return NoError;
 }
@@ -193,7 +195,7 @@ void LibraryStore::scan_folder(const fs::path& folder)
         std::string error;
         stored_part part;
         if (!read_text_file(it->path(), text, error) || !read_libpart_file_text(text, part, error)) {
-            std::cerr << "strucora-sim: library part " << it->path().string() << " not read: " << error << '\n';
+            std::cerr << "strucora-sim: library part " << sim::paths::utf8(it->path()) << " not read: " << error << '\n';
             continue;
         }
         const fs::path file = it->path().lexically_normal();
@@ -217,9 +219,9 @@ bool LibraryStore::load_libraries(const nlohmann::json& list, std::string& error
             return false;
         }
         library_entry library;
-        library.folder = absolute(item["path"].get<std::string>());
+        library.folder = absolute(sim::paths::from_utf8(item["path"].get<std::string>()));
         library.kind = item.value("kind", std::int32_t{4});
-        library.name = item.value("name", library.folder.filename().string());
+        library.name = item.value("name", sim::paths::utf8(library.folder.filename()));
         libraries.push_back(std::move(library));
     }
     libraries_ = std::move(libraries);
@@ -257,9 +259,9 @@ bool LibraryStore::load(const nlohmann::json& project, std::string& error)
     }
     std::sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, item] : known) {
-        const fs::path file = absolute((*item)["file"].get<std::string>());
+        const fs::path file = absolute(sim::paths::from_utf8((*item)["file"].get<std::string>()));
         const std::uint32_t kind = item->value("kind", std::uint32_t{4});
-        std::string name = item->value("name", file.filename().string());
+        std::string name = item->value("name", sim::paths::utf8(file.filename()));
         part_entry& entry = enter_part(std::move(name), kind, file);
         std::string text;
         std::string ignored;

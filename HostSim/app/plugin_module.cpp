@@ -1,4 +1,5 @@
 #include "plugin_module.hpp"
+#include "sim/control.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -81,16 +82,16 @@ bool PluginModule::open(const std::filesystem::path& folder, int host_major, std
     close();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        error = "plug-in folder " + folder.string() + " is not a folder";
+        error = "plug-in folder " + sim::paths::utf8(folder) + " is not a folder";
         return false;
     }
     const std::vector<std::filesystem::path> libraries = libraries_in(folder, ec);
     if (ec) {
-        error = "plug-in folder " + folder.string() + " cannot be read: " + ec.message();
+        error = "plug-in folder " + sim::paths::utf8(folder) + " cannot be read: " + ec.message();
         return false;
     }
     if (libraries.size() != 1) {
-        error = "plug-in folder " + folder.string() + " holds " + std::to_string(libraries.size()) +
+        error = "plug-in folder " + sim::paths::utf8(folder) + " holds " + std::to_string(libraries.size()) +
                 " shared libraries; the host loads exactly one";
         return false;
     }
@@ -98,13 +99,13 @@ bool PluginModule::open(const std::filesystem::path& folder, int host_major, std
     std::string why;
     handle_ = load_library(file_, why);
     if (handle_ == nullptr) {
-        error = "plug-in " + file_.string() + " cannot be loaded: " + why;
+        error = "plug-in " + sim::paths::utf8(file_) + " cannot be loaded: " + why;
         return false;
     }
     auto get_exports = reinterpret_cast<GetExportedFuncAddrs_fn>(library_function(handle_, GetExportedFuncAddrs_name));
     set_imported_ = reinterpret_cast<SetImportedFuncAddrs_fn>(library_function(handle_, SetImportedFuncAddrs_name));
     if (get_exports == nullptr || set_imported_ == nullptr) {
-        error = "plug-in " + file_.string() + " lacks the exports " + GetExportedFuncAddrs_name + " and " +
+        error = "plug-in " + sim::paths::utf8(file_) + " lacks the exports " + GetExportedFuncAddrs_name + " and " +
                 SetImportedFuncAddrs_name;
         close();
         return false;
@@ -113,14 +114,14 @@ bool PluginModule::open(const std::filesystem::path& folder, int host_major, std
     get_exports(&exports_);
     const int major = export_major_version(exports_.version_word);
     if (major != host_major) {
-        error = "plug-in " + file_.string() + " is built for host " + std::to_string(major) + ", this host is " +
+        error = "plug-in " + sim::paths::utf8(file_) + " is built for host " + std::to_string(major) + ", this host is " +
                 std::to_string(host_major);
         close();
         return false;
     }
     if (exports_.check_environment == nullptr || exports_.register_interface == nullptr ||
         exports_.initialize == nullptr || exports_.free_data == nullptr) {
-        error = "plug-in " + file_.string() + " leaves an entry point of its export record empty";
+        error = "plug-in " + sim::paths::utf8(file_) + " leaves an entry point of its export record empty";
         close();
         return false;
     }

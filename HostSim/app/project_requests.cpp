@@ -4,6 +4,7 @@
 #include "versioned_slots.hpp"
 
 #include "record_access.hpp"
+#include "sim/control.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -23,7 +24,7 @@ host_error get_libraries(const HostSession& session, void* first, void* second)
     list.Clear();
     for (const library_entry& library : store.libraries()) {
         API_LibraryInfo info{};
-        info.location = QF::Location(QZ::UniString(library.folder.string(), CC_UTF8));
+        info.location = QF::Location(QZ::UniString(sim::paths::utf8(library.folder), CC_UTF8));
         info.kind = library.kind;
 #if QUORVIK_HOST_VERSION >= 25
         info.name = QZ::UniString(library.name, CC_UTF8);
@@ -43,13 +44,13 @@ host_error set_libraries(HostSession& session, const void* first)
         const std::optional<std::string> path = location_path(&info.location);
         if (!path) return APIERR_BADPARS;
         library_entry library;
-        library.folder = *path;
+        library.folder = sim::paths::from_utf8(*path);
         library.kind = info.kind;
 #if QUORVIK_HOST_VERSION >= 25
         const QZ::HostString name = info.name.ToCStr(CC_UTF8);
         library.name = std::string(name.data(), name.size());
 #endif
-        if (library.name.empty()) library.name = fs::path(*path).filename().string();
+        if (library.name.empty()) library.name = sim::paths::utf8(sim::paths::from_utf8(*path).filename());
         libraries.push_back(std::move(library));
     }
     return session.model().libraries().set_libraries(std::move(libraries));

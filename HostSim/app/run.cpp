@@ -114,7 +114,7 @@ int run_host(const sim_options& options)
     sim::dialogs::reset();
     sim::dialogs::set_fatal_handler(&answers_do_not_fit);
     sim::dialogs::set_interactive(options.interactive);
-    sim::dialogs::set_base_folder(paths.root.string());   // relative answer paths
+    sim::dialogs::set_base_folder(sim::paths::utf8(paths.root));   // relative answer paths
     if (!answers.empty() && !sim::dialogs::load_answers(answers, error)) return refuse("answers: " + error);
     sim::platform::set_utf8_code_page_valid(!(settings.utf8_invalid || options.utf8_invalid));
     for (const std::string& name : settings.fail_deletes) sim::fs::fail_delete_of(name);

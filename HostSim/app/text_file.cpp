@@ -1,4 +1,5 @@
 #include "text_file.hpp"
+#include "sim/control.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -8,7 +9,7 @@ bool read_text_file(const std::filesystem::path& file, std::string& text, std::s
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read " + file.string();
+        error = "cannot read " + sim::paths::utf8(file);
         return false;
     }
     std::ostringstream content;
@@ -23,7 +24,7 @@ bool read_json_file(const std::filesystem::path& file, nlohmann::json& value, st
     if (!read_text_file(file, text, error)) return false;
     value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) {
-        error = file.string() + " is not valid JSON";
+        error = sim::paths::utf8(file) + " is not valid JSON";
         return false;
     }
     return true;
@@ -39,14 +40,14 @@ bool write_text_file_replacing(const std::filesystem::path& file, std::string_vi
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();
         if (!out) {
-            error = "cannot write " + temporary.string();
+            error = "cannot write " + sim::paths::utf8(temporary);
             std::filesystem::remove(temporary, ec);
             return false;
         }
     }
     std::filesystem::rename(temporary, file, ec);
     if (ec) {
-        error = "cannot replace " + file.string() + ": " + ec.message();
+        error = "cannot replace " + sim::paths::utf8(file) + ": " + ec.message();
         std::filesystem::remove(temporary, ec);
         return false;
     }

@@ -28,7 +28,7 @@ bool prepare_workspace(const workspace_paths& paths, std::string& error)
             return false;
         }
     }
-    sim::fs::set_special_location(special_location_documents, paths.documents.string());
-    sim::fs::set_special_location(special_location_import, paths.import.string());
+    sim::fs::set_special_location(special_location_documents, sim::paths::utf8(paths.documents));
+    sim::fs::set_special_location(special_location_import, sim::paths::utf8(paths.import));
     return true;
 }

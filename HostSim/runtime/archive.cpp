@@ -241,7 +241,7 @@ host_error Extraction::folders(const std::vector<std::string_view>& parts, std::
         const stdfs::file_status status = stdfs::symlink_status(folder, error);
         if (stdfs::is_directory(status)) continue;
         if (stdfs::exists(status) || !stdfs::create_directory(folder, error) || error) {
-            QJPrintf("QAExtractArchive: folder \"%s\" cannot be made", folder.string().c_str());
+            QJPrintf("QAExtractArchive: folder \"%s\" cannot be made", sim::utf::utf8_of(folder).c_str());
             return QF_CreationError;
         }
         made_.push_back(folder);
@@ -338,6 +338,10 @@ host_error QAExtractArchive(const QF::Location& archive_location, const QF::Loca
         // The central directory is the archive's own list of what it holds:
         // an archive without it (cut short) is not read at all.
         archive_read_support_format_zip_seekable(reader.get());
+        // Names are read as UTF-8 on every system (not in the DOS code page
+        // when an entry lacks the UTF-8 mark), so that a name that is not
+        // UTF-8 is refused alike everywhere.
+        archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "UTF-8");
         if (open_archive(reader.get(), source) != ARCHIVE_OK) {
             return QF_ArchiveUnreadable;
         }

@@ -430,11 +430,12 @@ struct OpenDialog {
 
 std::string resolve(const std::string& path)
 {
-    std::filesystem::path chosen(path);
-    if (chosen.is_relative() && !state().base_folder.empty()) chosen = std::filesystem::path(state().base_folder) / chosen;
+    std::filesystem::path chosen = sim::utf::native_path(path);
+    if (chosen.is_relative() && !state().base_folder.empty())
+        chosen = sim::utf::native_path(state().base_folder) / chosen;
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(chosen, ignored);
-    return (absolute.empty() ? chosen : absolute).lexically_normal().string();
+    return sim::utf::utf8_of((absolute.empty() ? chosen : absolute).lexically_normal());
 }
 
 // The path a file dialog answers, or nullopt when it is cancelled.

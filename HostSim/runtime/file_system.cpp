@@ -100,11 +100,48 @@ host_error error_from_errno(int error, host_error missing) noexcept
     }
 }
 
+// Paths as the system writes them: "/a/b" on POSIX; "C:\a\b" or
+// "\\server\share\a" on Windows, where '/' separates as well and new entries
+// are joined with a backslash.
+#ifdef _WIN32
+constexpr char16_t native_separator = u'\\';
+constexpr std::u16string_view separators = u"/\\";
+#else
+constexpr char16_t native_separator = u'/';
+constexpr std::u16string_view separators = u"/";
+#endif
+
+bool is_separator(char16_t c) noexcept { return separators.find(c) != std::u16string_view::npos; }
+
+// The length of the path's root ("/", "C:\", "\\server\share\"), 0 when
+// the path is not absolute.
+std::size_t root_length(std::u16string_view path) noexcept
+{
+#ifdef _WIN32
+    const auto is_letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (path.size() >= 3 && is_letter(path[0]) && path[1] == u':' && is_separator(path[2])) return 3;
+    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+        // "\\server\share": the root runs to the separator after the share.
+        const std::size_t server_end = path.find_first_of(separators, 2);
+        if (server_end == std::u16string_view::npos || server_end == 2) return 0;
+        const std::size_t share_end = path.find_first_of(separators, server_end + 1);
+        if (share_end == server_end + 1) return 0;
+        return share_end == std::u16string_view::npos ? path.size() : share_end + 1;
+    }
+    return 0;
+#else
+    return !path.empty() && path.front() == u'/' ? 1 : 0;
+#endif
+}
+
+std::size_t last_separator(std::u16string_view path) noexcept { return path.find_last_of(separators); }
+
 // A name is one entry of a folder: not empty, no separator, no NUL, not "." or "..".
 bool is_entry_name(std::u16string_view name) noexcept
 {
     if (name.empty() || name == u"." || name == u"..") return false;
-    return name.find(u'/') == std::u16string_view::npos && name.find(u'\0') == std::u16string_view::npos;
+    return name.find_first_of(separators) == std::u16string_view::npos &&
+           name.find(u'\0') == std::u16string_view::npos;
 }
 
 bool consume_failing_delete(const std::string& name)
@@ -139,10 +176,11 @@ host_error End()
 
 Location::Location(const QZ::UniString& path) : path_(path)
 {
-    // "/a/b/" and "/a/b" are the same location; the root keeps its slash.
+    // "/a/b/" and "/a/b" are the same location; the root keeps its separator.
     std::u16string_view view = path_.View();
+    const std::size_t root = std::max<std::size_t>(root_length(view), 1);
     std::size_t keep = view.size();
-    while (keep > 1 && view[keep - 1] == u'/') --keep;
+    while (keep > root && is_separator(view[keep - 1])) --keep;
     if (keep != view.size()) path_ = path_.GetSubstring(0, keep);
 }
 
@@ -151,35 +189,39 @@ bool Location::IsEmpty() const noexcept { return path_.IsEmpty(); }
 bool Location::IsLegalInNativeFileSystem() const
 {
     const std::u16string_view view = path_.View();
-    return !view.empty() && view.front() == u'/' && view.find(u'\0') == std::u16string_view::npos;
+    return root_length(view) > 0 && view.find(u'\0') == std::u16string_view::npos;
 }
 
 host_error Location::AppendToLocal(const Name& name)
 {
     if (name.IsEmpty()) return QF_NameMissing;
     if (!is_entry_name(name.ToString().View())) return QF_BadLocation;
-    if (path_.View() != u"/") path_ += QZ::UniString(u"/");
+    const std::u16string_view view = path_.View();
+    if (view.empty() || !is_separator(view.back())) path_ += QZ::UniString(std::u16string_view(&native_separator, 1));
     path_ += name.ToString();
     return NoError;
 }
 
 host_error Location::DeleteLastLocalName()
 {
-    const std::size_t slash = path_.FindLast(u'/');
-    if (path_.IsEmpty() || path_.View() == u"/" || slash == QZ::UniString::npos) return QF_NameMissing;
-    path_ = path_.GetSubstring(0, slash == 0 ? 1 : slash);
+    const std::u16string_view view = path_.View();
+    const std::size_t root = root_length(view);
+    const std::size_t separator = last_separator(view);
+    if (view.empty() || view.size() == root || separator == std::u16string_view::npos) return QF_NameMissing;
+    path_ = path_.GetSubstring(0, std::max(separator, root == 0 ? std::size_t{1} : root));
     return NoError;
 }
 
 host_error Location::GetLastLocalName(Name* name) const
 {
     if (name == nullptr) return QF_BadLocation;
-    const std::size_t slash = path_.FindLast(u'/');
-    if (path_.IsEmpty() || path_.View() == u"/") {
+    const std::u16string_view view = path_.View();
+    if (view.empty() || view.size() == root_length(view)) {
         *name = Name();
         return QF_NameMissing;
     }
-    *name = Name(slash == QZ::UniString::npos ? path_ : path_.GetSubstring(slash + 1, QZ::UniString::npos));
+    const std::size_t separator = last_separator(view);
+    *name = Name(separator == std::u16string_view::npos ? path_ : path_.GetSubstring(separator + 1, QZ::UniString::npos));
     return NoError;
 }
 

@@ -1,5 +1,7 @@
 #include "utf.hpp"
 
+#include "sim/control.hpp"
+
 #include <cstdio>
 
 namespace sim::utf {
@@ -166,3 +168,10 @@ std::FILE* open_file(std::string_view path, const char* mode)
 }
 
 } // namespace sim::utf
+
+namespace sim::paths {
+
+std::filesystem::path from_utf8(std::string_view text) { return utf::native_path(text); }
+std::string utf8(const std::filesystem::path& path) { return utf::utf8_of(path); }
+
+} // namespace sim::paths

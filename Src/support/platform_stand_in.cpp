@@ -1,7 +1,6 @@
 // The operating-system layer on the stand-in runtime: code pages, the opener
-// and the module lookup are the runtime's stand-ins for the system's.
-#ifndef _WIN32
-
+// and the module lookup are the runtime's stand-ins for the system's. The
+// module's layer off Windows, and the test programs' layer everywhere.
 #include "support/platform.hpp"
 
 #include "host/uni_string.hpp"
@@ -35,5 +34,3 @@ void open_with_system(std::u16string_view target)
 }
 
 } // namespace platform
-
-#endif

@@ -1,6 +1,4 @@
 // The operating-system layer on Windows.
-#ifdef _WIN32
-
 #include "support/platform.hpp"
 
 #include <string>
@@ -76,5 +74,3 @@ void open_with_system(std::u16string_view target)
 }
 
 } // namespace platform
-
-#endif

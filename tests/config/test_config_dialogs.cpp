@@ -12,6 +12,8 @@
 #include "host/memory.hpp"
 #include "sim/control.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -164,8 +166,8 @@ TEST_F(DialogTest, SettingsFolderButtonTakesTheChosenFolder)
 {
     const std::string chosen = (root() / "Chosen").string();
     std::filesystem::create_directories(chosen);
-    answer(R"([{"dialog": 32502, "do": [{"click": 102}, {"click": 102}, {"click": 1}]}, {"file": ")" + chosen +
-           R"("}, {"file": null}])");
+    answer(R"([{"dialog": 32502, "do": [{"click": 102}, {"click": 102}, {"click": 1}]}, {"file": )" +
+           nlohmann::json(chosen).dump() + R"(}, {"file": null}])");
     MenuTerrainSettingsOpen();
     // The second, cancelled choice changes nothing.
     EXPECT_EQ(closed_item(103).text, chosen);

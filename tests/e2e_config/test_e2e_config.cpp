@@ -27,6 +27,13 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+#ifdef _WIN32
+// The Windows build hands links to the system's opener (ShellExecuteW): they
+// would really open, and the stand-in host cannot see them.
+constexpr const char* no_recorded_opener =
+    "the Windows build opens links with the system's opener, which the stand-in host does not record";
+#endif
+
 class E2eConfig : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,6 +116,9 @@ TEST_F(E2eConfig, SettingsWithoutShippedDefaultsReportsAndShowsNoDialog)
 
 TEST_F(E2eConfig, LinksReachTheOpener)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << no_recorded_opener;
+#endif
     const SimRun result = run({"32501", "32505", "32504"},
                               R"([{"dialog": 32503, "do": [{"click": 3}, {"click": 5}, {"click": 7}, {"click": 1}]}])");
     const std::filesystem::path guide = plugin() / "Quorvik_User_Guide.pdf";
@@ -141,6 +151,9 @@ TEST_F(E2eConfig, AMissingLinkFileIsReportedByEachCommand)
 
 TEST_F(E2eConfig, NorwegianHostShowsTheNorwegianDialogs)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << no_recorded_opener;
+#endif
     const SimRun result = run({"32523", "32524", "32526"},
                               R"([{"dialog": 32522, "do": [{"click": 2}]},
                                   {"dialog": 32523, "do": [{"click": 5}, {"click": 1}]},

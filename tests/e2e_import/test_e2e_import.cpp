@@ -6,6 +6,7 @@
 #include "sim_process.hpp"
 
 #include "package/damaged_zip.hpp"
+#include "folder_link.hpp"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST_F(E2eImport, AnExistingLinkOfTheProjectNameGetsTheImportError)
     const std::filesystem::path elsewhere = scratch_.path() / "elsewhere";
     std::filesystem::create_directories(elsewhere);
     std::filesystem::create_directories(ws() / "Import" / "Quorvik");
-    std::filesystem::create_directory_symlink(elsewhere, imported("Kart"));
+    if (!make_folder_link(elsewhere, imported("Kart"))) GTEST_SKIP() << no_folder_links;
     const SimRun result = run(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
                                   {"dialog": 32509, "do": [{"click": 1}]}, {"dialog": 32501, "do": [{"click": 2}]}])");
     EXPECT_EQ(result.project["dialogs"], json::array({32501, 0, 32509, 32501}));

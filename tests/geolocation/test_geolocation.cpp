@@ -8,6 +8,7 @@
 #include "import/folder_scan.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
+#include "support/platform.hpp"
 #include "live_memory.hpp"
 #include "sim/control.hpp"
 #include "xyz_master_lines.hpp"
@@ -301,7 +302,7 @@ TEST_F(GeolocationObject, IsPlacedInItsCommandWithGeodeticDataOn)
     const std::filesystem::path library = fake_host::made().libraries_added[0];
     EXPECT_EQ(library.filename(), "QuorvikLib");
     EXPECT_TRUE(std::filesystem::equivalent(library.parent_path(),
-                                            std::filesystem::canonical("/proc/self/exe").parent_path()));
+                                            sim::paths::from_utf8(platform::module_file_name()).parent_path()));
 
     ASSERT_EQ(fake_host::made().libparts.size(), 1u);
     EXPECT_EQ(fake_host::made().libparts[0].sections.at(0).writes,

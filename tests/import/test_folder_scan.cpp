@@ -126,7 +126,7 @@ TEST_F(FolderScan, TheSelectionHoldsThePresentIncludedCategoriesInOrder)
             EXPECT_EQ(entry->sizes[2], 0u);
             const std::string file = entry->category == 100 ? "Basiskart/Alle data.dxf"
                                                            : "3ds/" + std::string(category_file_names[entry->category]);
-            EXPECT_EQ(path_of(entry->location), (package_path("Kart") / file).string());
+            EXPECT_EQ(path_of(entry->location), (package_path("Kart") / file).make_preferred().string());
         }
         EXPECT_EQ(categories, c.expected);
         EXPECT_STREQ(scan_.message, "");

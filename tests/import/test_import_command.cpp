@@ -8,6 +8,7 @@
 #include "import/project_list_dialog.hpp"
 
 #include "package/damaged_zip.hpp"
+#include "folder_link.hpp"
 
 #include <fstream>
 #include <functional>
@@ -191,11 +192,13 @@ TEST_F(ImportCommand, AnEntryOfTheProjectNameInTheImportFolderGetsTheImportError
     qpkg::write_zip_file((scratch_.path() / "Downloads" / "Kart.zip").string(), package_entries());
     const std::filesystem::path elsewhere = scratch_.path() / "elsewhere";
     std::filesystem::create_directory(elsewhere);
+    bool linked = true;
     for (const bool link : {true, false}) {
         SCOPED_TRACE(link ? "link" : "file");
         std::filesystem::remove(import_folder_ / "Kart");
         if (link) {
-            std::filesystem::create_directory_symlink(elsewhere, import_folder_ / "Kart");
+            linked = make_folder_link(elsewhere, import_folder_ / "Kart");
+            if (!linked) continue;
         } else {
             write(relative(import_folder_ / "Kart"), "a file");
         }
@@ -210,6 +213,7 @@ TEST_F(ImportCommand, AnEntryOfTheProjectNameInTheImportFolderGetsTheImportError
         sim::dialogs::set_base_folder(scratch_.path().string());
     }
     EXPECT_EQ(scratch_.read(relative(import_folder_ / "Kart")), "a file");
+    if (!linked) GTEST_SKIP() << no_folder_links;
 }
 
 TEST_F(ImportCommand, DeletingTwoMarkedProjectsOfWhichOneFailsShowsOneError)

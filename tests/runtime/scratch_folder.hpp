@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scratch_path.hpp"
+#include "sim/control.hpp"
 
 class ScratchFolder {
 public:
@@ -23,15 +24,15 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& path() const noexcept { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& name) const { return sim::paths::utf8(path_ / sim::paths::from_utf8(name)); }
 
     void write(const std::string& name, const std::string& content) const
     {
-        std::ofstream(path_ / name, std::ios::binary) << content;
+        std::ofstream(path_ / sim::paths::from_utf8(name), std::ios::binary) << content;
     }
     std::string read(const std::string& name) const
     {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(path_ / sim::paths::from_utf8(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 

@@ -4,6 +4,7 @@
 #include "scratch_folder.hpp"
 #include "package/damaged_zip.hpp"
 #include "package/zip_writer.hpp"
+#include "folder_link.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ TEST_F(Archive, NothingIsWrittenIntoATargetThatIsALink)
 {
     write(honest_zip());
     stdfs::remove(target());
-    stdfs::create_directory_symlink(outside(), target());
+    if (!make_folder_link(outside(), target())) GTEST_SKIP() << no_folder_links;
     EXPECT_EQ(extract(), QF_FolderNotFound);
     EXPECT_EQ(listing(outside()), std::vector<std::string>{});
     EXPECT_EQ(QAExtractArchive(location(archive()), location(target().string() + "/")), QF_FolderNotFound);
@@ -193,7 +194,7 @@ TEST_F(Archive, NothingIsWrittenIntoATargetThatIsALink)
 TEST_F(Archive, AFolderOnTheWayThatIsALinkIsNotFollowed)
 {
     write(honest_zip());
-    stdfs::create_directory_symlink(outside(), target() / "3D-modell");
+    if (!make_folder_link(outside(), target() / "3D-modell")) GTEST_SKIP() << no_folder_links;
     EXPECT_EQ(extract(), QF_CreationError);
     EXPECT_EQ(listing(outside()), std::vector<std::string>{});
     EXPECT_EQ(listing(target()), std::vector<std::string>{"3D-modell"}) << "what was there stays";

@@ -286,19 +286,24 @@ TEST_F(DialogDriver, FileDialogsTakeAPathOrCancel)
 {
     ScratchFolder base;
     sim::dialogs::set_base_folder(base.path().string());
-    answers(R"([{"file": "Downloads/Kart.zip"}, {"file": "/data/Import"}, {"file": null}, {"cancel": true}])");
+#ifdef _WIN32
+    const std::string absolute = "C:/data/Import";
+#else
+    const std::string absolute = "/data/Import";
+#endif
+    answers((R"([{"file": "Downloads/Kart.zip"}, {"file": ")" + absolute + R"("}, {"file": null}, {"cancel": true}])").c_str());
     QK::FileDialog open(QK::FileDialog::OpenFile);
     ASSERT_TRUE(open.Invoke());
     ASSERT_EQ(open.GetSelectionCount(), 1u);
     QZ::UniString path;
     open.GetSelectedFile(0).ToPath(&path);
-    EXPECT_EQ(std::string(path.ToCStr().c_str()), base / "Downloads/Kart.zip");
+    EXPECT_EQ(std::filesystem::path(path.ToCStr().c_str()), base.path() / "Downloads" / "Kart.zip");
     EXPECT_TRUE(open.GetSelectedFolder().IsEmpty());
 
     QK::FileDialog folder(QK::FileDialog::OpenFolder);
     ASSERT_TRUE(folder.Invoke());
     EXPECT_EQ(folder.GetSelectionCount(), 0u);
-    EXPECT_EQ(folder.GetSelectedFolder(), QF::Location(QZ::UniString("/data/Import", CC_UTF8)));
+    EXPECT_EQ(folder.GetSelectedFolder(), QF::Location(QZ::UniString(std::filesystem::path(absolute).make_preferred().string(), CC_UTF8)));
 
     EXPECT_FALSE(open.Invoke());
     EXPECT_EQ(open.GetSelectionCount(), 0u) << "a cancelled dialog selects nothing";

@@ -2,6 +2,7 @@
 #include "sim/control.hpp"
 
 #include "scratch_folder.hpp"
+#include "folder_link.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +21,74 @@ std::string path_text(const QF::Location& where)
     return std::string(out.data(), out.size());
 }
 
+// The system's root and separator: "/" on POSIX, a drive and a backslash on Windows.
+#ifdef _WIN32
+const std::string root = "C:\\";
+const std::string sep = "\\";
+#else
+const std::string root = "/";
+const std::string sep = "/";
+#endif
+
 TEST(Location, AppendDropAndLastName)
 {
-    QF::Location where = location("/data/Import/");
-    EXPECT_EQ(path_text(where), "/data/Import");
+    const std::string import = root + "data" + sep + "Import";
+    QF::Location where = location(import + sep);
+    EXPECT_EQ(path_text(where), import);
     EXPECT_TRUE(where.IsLegalInNativeFileSystem());
     EXPECT_EQ(where.AppendToLocal(name("Kart \xC3\x85s")), NoError);
-    EXPECT_EQ(path_text(where), "/data/Import/Kart \xC3\x85s");
+    EXPECT_EQ(path_text(where), import + sep + "Kart \xC3\x85s");
 
     QF::Name last;
     ASSERT_EQ(where.GetLastLocalName(&last), NoError);
     EXPECT_EQ(last.ToString().ToCStr(), "Kart \xC3\x85s");
     EXPECT_EQ(where.DeleteLastLocalName(), NoError);
-    EXPECT_EQ(where, location("/data/Import"));
+    EXPECT_EQ(where, location(import));
 
     EXPECT_EQ(where.AppendToLocal(QF::Name()), QF_NameMissing);
     for (const char* bad : {"a/b", "..", "."}) EXPECT_EQ(where.AppendToLocal(name(bad)), QF_BadLocation) << bad;
-    EXPECT_EQ(where, location("/data/Import")) << "a refused name leaves the location as it was";
+    EXPECT_EQ(where, location(import)) << "a refused name leaves the location as it was";
 
-    QF::Location root = location("/");
-    EXPECT_EQ(root.AppendToLocal(name("x")), NoError);
-    EXPECT_EQ(path_text(root), "/x");
-    EXPECT_EQ(root.DeleteLastLocalName(), NoError);
-    EXPECT_EQ(path_text(root), "/");
-    EXPECT_EQ(root.DeleteLastLocalName(), QF_NameMissing);
+    QF::Location top = location(root);
+    EXPECT_EQ(top.AppendToLocal(name("x")), NoError);
+    EXPECT_EQ(path_text(top), root + "x");
+    EXPECT_EQ(top.DeleteLastLocalName(), NoError);
+    EXPECT_EQ(path_text(top), root);
+    EXPECT_EQ(top.DeleteLastLocalName(), QF_NameMissing);
 
     EXPECT_TRUE(QF::Location().IsEmpty());
     EXPECT_FALSE(QF::Location().IsLegalInNativeFileSystem());
     EXPECT_FALSE(location("relative/path").IsLegalInNativeFileSystem());
 }
+
+#ifdef _WIN32
+TEST(Location, WindowsPathsTakeDrivesSharesAndEitherSlash)
+{
+    EXPECT_EQ(path_text(location("D:/data/")), "D:/data");
+    EXPECT_EQ(path_text(location("C:\\\\")), "C:\\") << "the drive root keeps its separator";
+    EXPECT_FALSE(location("C:data").IsLegalInNativeFileSystem());
+    EXPECT_FALSE(location("\\data").IsLegalInNativeFileSystem()) << "no drive: not absolute";
+    EXPECT_FALSE(location("a\\b").IsLegalInNativeFileSystem());
+
+    QF::Location mixed = location("D:/data/Import");
+    QF::Name last;
+    ASSERT_EQ(mixed.GetLastLocalName(&last), NoError);
+    EXPECT_EQ(last.ToString().ToCStr(), "Import");
+    ASSERT_EQ(mixed.DeleteLastLocalName(), NoError);
+    EXPECT_EQ(path_text(mixed), "D:/data");
+    ASSERT_EQ(mixed.DeleteLastLocalName(), NoError);
+    EXPECT_EQ(path_text(mixed), "D:/");
+    EXPECT_EQ(mixed.DeleteLastLocalName(), QF_NameMissing);
+    EXPECT_EQ(mixed.AppendToLocal(name("a\\b")), QF_BadLocation);
+
+    QF::Location share = location("\\\\server\\maps\\Kart");
+    EXPECT_TRUE(share.IsLegalInNativeFileSystem());
+    ASSERT_EQ(share.DeleteLastLocalName(), NoError);
+    EXPECT_EQ(path_text(share), "\\\\server\\maps\\");
+    EXPECT_EQ(share.DeleteLastLocalName(), QF_NameMissing) << "the share is the root";
+    EXPECT_FALSE(location("\\\\server").IsLegalInNativeFileSystem());
+}
+#endif
 
 TEST(File, WriteTruncatesReadGivesTheBytes)
 {
@@ -124,7 +164,7 @@ TEST(TreeEnumerator, ListsTheFolderItselfInNameOrder)
     scratch.write("Bergen/inner.3ds", "x");
     scratch.write("area.json", "{}");
     scratch.write("Zeta.dxf", "");
-    std::filesystem::create_symlink(scratch.path() / "Bergen", scratch.path() / "link");
+    if (!make_folder_link(scratch.path() / "Bergen", scratch.path() / "link")) GTEST_SKIP() << no_folder_links;
 
     const QF::Folder folder(location(scratch.path().string()));
     ASSERT_EQ(folder.GetStatus(), NoError);
@@ -171,7 +211,7 @@ TEST(Folder, DeletingALinkLeavesItsTarget)
     ScratchFolder outside;
     outside.write("keep.txt", "k");
     ScratchFolder scratch;
-    std::filesystem::create_directory_symlink(outside.path(), scratch.path() / "link");
+    if (!make_folder_link(outside.path(), scratch.path() / "link")) GTEST_SKIP() << no_folder_links;
     QF::Folder folder(location(scratch.path().string()));
     EXPECT_EQ(folder.Delete(name("link")), NoError);
     EXPECT_EQ(outside.read("keep.txt"), "k");

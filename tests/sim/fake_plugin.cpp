@@ -1,11 +1,11 @@
 // A tiny plug-in for the stand-in host's tests: the two exports, one menu
 // (32501), and a handler that calls the host functions and reports what they
-// answered, one report per call.
+// answered, one report per call. Its string lists and identity are compiled
+// from fake_resources/ as the plug-in's are.
 #include "host/export_record.hpp"
 #include "host/function_table.hpp"
 #include "host/memory.hpp"
 #include "host/records.hpp"
-#include "host/resources.hpp"
 #include "sim/platform.hpp"
 #include "host/uni_string.hpp"
 
@@ -18,15 +18,6 @@ std::array<void*, host_build::function_table_entries> table{};
 void* token = nullptr;
 host_error register_appl = NoError;   // what 'APPL' answered before initialize
 
-constexpr unsigned char name_list[] = "Fake\0A fake plug-in";
-constexpr unsigned char menu_list[] = "Fake menu\0Pick me^32711^E3";
-constexpr unsigned char prompt_list[] = "Picks the fake";
-constexpr QH::ModuleResource resources[] = {
-    {QH::StringList, 32000, name_list, sizeof name_list},
-    {QH::StringList, 32501, menu_list, sizeof menu_list},
-    {QH::StringList, 32511, prompt_list, sizeof prompt_list},
-};
-constexpr QH::ModuleResourceTable resource_table{3, resources};
 
 template <host_slot S, class... Args>
 host_error call(Args... args)
@@ -138,11 +129,6 @@ __attribute__((visibility("default"))) host_error SetImportedFuncAddrs(const voi
 {
     std::memcpy(table.data(), host_table, sizeof table);
     return NoError;
-}
-
-__attribute__((visibility("default"))) const QH::ModuleResourceTable* StrucoraModuleResources()
-{
-    return &resource_table;
 }
 
 } // extern "C"

@@ -111,13 +111,13 @@ TEST(SimRun, RefusesWhatItCannotLoad)
         }
         int n = 0;
         for (const std::string& library : c.libraries) {
-            const fs::path target = folder / ("lib" + std::to_string(++n) + ".so");
+            const fs::path target = folder / ("lib" + std::to_string(++n) + SIM_MODULE_SUFFIX);
             if (library == "garbage")
                 scratch.write(fs::relative(target, scratch.path()).string(), "not a shared library");
             else if (library == "other")
                 fs::copy_file(SIM_NOT_A_PLUGIN, target);
             else
-                fs::copy_file(fake_plugin(26) + "/libfake_plugin_26.so", target);
+                fs::copy_file(SIM_FAKE_PLUGIN_26_FILE, target);
         }
         const SimRun run = run_sim(scratch, {"--host", std::to_string(c.host), "--plugin", folder.string(), "menu", "32501"});
         EXPECT_EQ(run.exit_code, 2);

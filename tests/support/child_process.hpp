@@ -3,6 +3,8 @@
 // could not start or did not exit normally.
 #pragma once
 
+#include "sim/control.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ inline int run_program(const std::vector<std::string>& arguments, const std::fil
     std::wstring command;
     for (const std::string& argument : arguments) {
         if (!command.empty()) command.push_back(L' ');
-        command += child_process_detail::quoted(std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring());
+        command += child_process_detail::quoted(sim::paths::from_utf8(argument).wstring());
     }
     HANDLE out_handle = child_process_detail::output_file(out);
     HANDLE err_handle = child_process_detail::output_file(err);

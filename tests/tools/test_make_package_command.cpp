@@ -89,7 +89,7 @@ TEST(MakePackageTool, WritesTheSameArchiveTwiceAndNeverTheEvilFiles)
     const std::vector<std::string> paths = paths_of(read_zip(archive));
     ASSERT_EQ(paths.size(), 13u);
     EXPECT_EQ(paths[11], "../evil.txt");
-    EXPECT_EQ(paths[12], absolute);
+    EXPECT_EQ(paths[12], std::filesystem::path(absolute).generic_string()) << "zip names separate with /";
     EXPECT_FALSE(std::filesystem::exists(absolute));
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "evil.txt"));
 }

@@ -108,7 +108,7 @@ constexpr Option options[] = {
      }},
     {"--evil-path", true,
      [](MakePackageCommand& c, std::string_view v) {
-         if (v.empty() || v.front() != '/') return std::string_view("--evil-path needs an absolute path");
+         if (!is_absolute_path(v)) return std::string_view("--evil-path needs an absolute path");
          c.package.evil_absolute_path = std::string(v);
          return accepted;
      }},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "base_map.hpp"
@@ -60,9 +61,14 @@ std::string orthophoto_path(int size)
     return in(orthophoto_folder, orthophoto_file_name(map_scale, millimetres(pixels.width), millimetres(pixels.height)));
 }
 
+bool is_absolute_path(std::string_view path)
+{
+    return !path.empty() && (path.front() == '/' || std::filesystem::path(path).is_absolute());
+}
+
 std::vector<PackageEntry> build_package(const PackageOptions& options)
 {
-    if (options.evil && (options.evil_absolute_path.empty() || options.evil_absolute_path.front() != '/'))
+    if (options.evil && !is_absolute_path(options.evil_absolute_path))
         throw std::invalid_argument("the evil entry's path must be absolute");
     const Scene scene = make_scene(options.seed, options.size);
     const auto chosen_for = [&](std::string_view path) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "package_entry.hpp"
@@ -34,6 +35,10 @@ inline constexpr std::string_view evil_relative_path = "../evil.txt";
 // models asked for in category order, the base map, "Area.json", "Lokalt
 // nullpunkt.txt", the orthophoto, then the two evil entries when asked for. Throws std::invalid_argument for a size out of
 // range or an evil path that is not absolute.
+// A path from the root, or absolute in the system's own form (a drive on
+// Windows): what the evil entry's path must be.
+bool is_absolute_path(std::string_view path);
+
 std::vector<PackageEntry> build_package(const PackageOptions& options);
 
 // The orthophoto's path inside the package for a scene of that size.

@@ -49,12 +49,14 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
     const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
     if (!a) throw std::runtime_error("zip archive: out of memory");
     check(a.get(), archive_write_set_format_zip(a.get()), "format");
+    // Names are stored in UTF-8 (and flagged so) whatever the system's code page.
+    check(a.get(), archive_write_set_format_option(a.get(), "zip", "hdrcharset", "UTF-8"), "name encoding");
     check(a.get(), archive_write_set_bytes_in_last_block(a.get(), 1), "block");
     check(a.get(), archive_write_open2(a.get(), &bytes, nullptr, append, nullptr, nullptr), "open");
     for (const PackageEntry& e : entries) {
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         if (!entry) throw std::runtime_error("zip archive: out of memory");
-        archive_entry_set_pathname(entry.get(), e.path.c_str());
+        archive_entry_set_pathname_utf8(entry.get(), e.path.c_str());
         check(a.get(),
               e.stored ? archive_write_zip_set_compression_store(a.get())
                        : archive_write_zip_set_compression_deflate(a.get()),
@@ -72,7 +74,7 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
         case EntryKind::link:
             archive_entry_set_filetype(entry.get(), AE_IFLNK);
             archive_entry_set_perm(entry.get(), 0777);
-            archive_entry_set_symlink(entry.get(), e.link_target.c_str());
+            archive_entry_set_symlink_utf8(entry.get(), e.link_target.c_str());
             break;
         }
         archive_entry_set_mtime(entry.get(), entry_time, 0);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 namespace sim::memory {
 
@@ -33,6 +34,7 @@ bool handle_is_live(char** handle) noexcept;
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The operating system as the stand-in plays it: what tests read and set.
@@ -171,3 +173,13 @@ void set_time(std::int64_t seconds) noexcept;
 void use_system_time() noexcept;
 
 } // namespace sim::clock
+
+// Paths of the system from UTF-8 text and back: wide on Windows, so that
+// names with letters beyond ASCII (æ, ø, å) survive, where std::string paths
+// would go through the ANSI code page.
+namespace sim::paths {
+
+std::filesystem::path from_utf8(std::string_view text);
+std::string utf8(const std::filesystem::path& path);
+
+} // namespace sim::paths
