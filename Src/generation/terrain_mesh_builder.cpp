@@ -270,12 +270,12 @@ public:
     // so that such an outline gives the mesh of the clean ring.
     void make_outline()
     {
-        outline_.reserve(job_.area.GetSize() + 1);
+        outline.reserve(job_.area.GetSize() + 1);
         for (const API_Coord& point : job_.area) {
             const vec3 placed = place(vec3{point.x, point.y, 0.0});
-            if (outline_.empty() || !short_edge(outline_.back(), placed)) outline_.push_back(placed);
+            if (outline.empty() || !short_edge(outline.back(), placed)) outline.push_back(placed);
         }
-        if (outline_.size() > 1 && !short_edge(outline_.back(), outline_.front())) outline_.push_back(outline_.front());
+        if (outline.size() > 1 && !short_edge(outline.back(), outline.front())) outline.push_back(outline.front());
     }
 
     void insert_model_vertices(const terrain_models& models)
@@ -284,30 +284,30 @@ public:
         for (const model_3ds* model : {&models.terrain, &models.road, &models.water})
             for_each_vertex(*model, [&](const vertex_3ds&) { ++vertices; });
         {
-            outline_chain chain(outline_, vertices);
+            outline_chain chain(outline, vertices);
             insert_vertices(chain, models.terrain, true);
             insert_vertices(chain, models.road, false);
             insert_vertices(chain, models.water, false);
-            outline_ = chain.outline();
+            outline = chain.outline();
         }
         // Every inserted point's radius starts at 15.0 as the others' do.
-        search_radius_.assign(outline_.size(), initial_search_radius);
+        search_radius.assign(outline.size(), initial_search_radius);
         // No vertex at all: the heights are taken as they are (a flat mesh at 0).
-        if (!has_base_level_) base_level_ = 0.0;
-        index_.emplace(outline_);
+        if (!has_base_level_) base_level = 0.0;
+        index_.emplace(outline);
     }
 
     void set_base_heights()
     {
         point_grid inserted_grid(level_cell);
-        for (std::size_t i = 0; i < inserted_vertices_.size(); ++i) inserted_grid.insert(inserted_vertices_[i], i);
-        for (vec3& point : outline_) {
+        for (std::size_t i = 0; i < inserted_vertices.size(); ++i) inserted_grid.insert(inserted_vertices[i], i);
+        for (vec3& point : outline) {
             bool matched = false;
             inserted_grid.for_each_near(point, inserted_match, [&](std::size_t i) {
-                matched = within_xyz(point, inserted_vertices_[i], inserted_match);
+                matched = within_xyz(point, inserted_vertices[i], inserted_match);
                 return !matched;
             });
-            if (!matched) point.z = base_level_;
+            if (!matched) point.z = base_level;
         }
     }
 
@@ -321,22 +321,22 @@ public:
     // and those after it only when none before passes (last_passing).
     void set_neighbour_heights()
     {
-        marked_point_tree heights(outline_);
-        for (std::size_t i = 0; i < outline_.size(); ++i) {
-            if (!at_base_level(outline_[i].z)) heights.mark(i);
+        marked_point_tree heights(outline);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            if (!at_base_level(outline[i].z)) heights.mark(i);
         }
-        for (std::size_t i = 0; i < outline_.size(); ++i) {
-            const vec3 p = outline_[i];
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const vec3 p = outline[i];
             if (!at_base_level(p.z) || !std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            double r = search_radius_[i];
+            double r = search_radius[i];
             std::size_t taken = 0;
             if (last_passing(heights, p, 0, i, r, taken)) {
                 r = 0.0;
-            } else if (!last_passing(heights, p, i + 1, outline_.size(), r, taken)) {
+            } else if (!last_passing(heights, p, i + 1, outline.size(), r, taken)) {
                 continue;
             }
-            outline_[i].z = outline_[taken].z;
-            search_radius_[i] = r;
+            outline[i].z = outline[taken].z;
+            search_radius[i] = r;
             heights.mark(i);
         }
     }
@@ -358,18 +358,18 @@ public:
 
     void make_heights_relative()
     {
-        for (vec3& point : outline_) point.z -= base_level_;
-        for (vec3& point : level_points_) point.z -= base_level_;
-        for (level_line& line : level_lines_) {
-            line.start.z -= base_level_;
-            line.end.z -= base_level_;
+        for (vec3& point : outline) point.z -= base_level;
+        for (vec3& point : level_points) point.z -= base_level;
+        for (level_line& line : level_lines) {
+            line.start.z -= base_level;
+            line.end.z -= base_level;
         }
     }
 
     host_error create_mesh(const terrain_mesh_builder& builder)
     {
-        return builder.create_mesh(std::move(outline_), std::move(level_points_), std::move(level_lines_), job_,
-                                   base_level_);
+        return builder.create_mesh(std::move(outline), std::move(level_points), std::move(level_lines), job_,
+                                   base_level);
     }
 
 private:
@@ -381,7 +381,7 @@ private:
 
     bool at_base_level(double z) const noexcept
     {
-        return std::fabs(std::fabs(z) - std::fabs(base_level_)) <= base_level_eps;
+        return std::fabs(std::fabs(z) - std::fabs(base_level)) <= base_level_eps;
     }
 
     // The last point of the scan of set_neighbour_heights over the marked
@@ -398,7 +398,7 @@ private:
                       std::size_t& taken)
     {
         const auto distance = [&](std::size_t q) {
-            const double dx = p.x - outline_[q].x, dy = p.y - outline_[q].y;
+            const double dx = p.x - outline[q].x, dy = p.y - outline[q].y;
             return std::sqrt(dx * dx + dy * dy);
         };
         double nearest = 0.0;
@@ -417,7 +417,7 @@ private:
             double run = distance(q), widest = run;
             std::size_t winner = q;
             for (const std::size_t k : tail_) {
-                if (within_xy(p, outline_[k], run)) {
+                if (within_xy(p, outline[k], run)) {
                     run = distance(k);
                     winner = k;
                     widest = std::max(widest, run);
@@ -436,7 +436,7 @@ private:
     {
         bool near = false;
         index_->for_each_point_near(p, d, [&](std::size_t i) {
-            near = within_xy(p, outline_[i], d);
+            near = within_xy(p, outline[i], d);
             return !near;
         });
         return near;
@@ -445,9 +445,9 @@ private:
     void insert_vertices(outline_chain& chain, const model_3ds& model, bool terrain)
     {
         for_each_vertex(model, [&](const vertex_3ds& v) {
-            if (!has_base_level_ || v.z < base_level_) {
+            if (!has_base_level_ || v.z < base_level) {
                 if (!std::isnan(v.z)) {
-                    base_level_ = v.z;
+                    base_level = v.z;
                     has_base_level_ = true;
                 }
             }
@@ -457,14 +457,14 @@ private:
             if (!chain.on_outline_index(d, edge, at_point) || at_point) return;
             if (terrain && chain.near_point(d, terrain_insert_clearance)) return;
             chain.insert_after(edge, d);
-            inserted_vertices_.push_back(d);
+            inserted_vertices.push_back(d);
         });
     }
 
     void append_level_line(const vec3& a, const vec3& b)
     {
-        const std::size_t index = level_lines_.size();
-        level_lines_.push_back(level_line{a, b});
+        const std::size_t index = level_lines.size();
+        level_lines.push_back(level_line{a, b});
         line_ends_.insert(a, index);
         line_ends_.insert(b, index);
     }
@@ -502,7 +502,7 @@ private:
         line_ends_.for_each_near(b0, snap_window, collect);
         std::sort(snap_candidates_.begin(), snap_candidates_.end());
         snap_candidates_.erase(std::unique(snap_candidates_.begin(), snap_candidates_.end()), snap_candidates_.end());
-        for (const std::size_t line : snap_candidates_) snap_to_line(a, b, level_lines_[line]);
+        for (const std::size_t line : snap_candidates_) snap_to_line(a, b, level_lines[line]);
     }
 
     void add_road_edge(vec3 a, vec3 b)
@@ -518,7 +518,7 @@ private:
     {
         bool near = false;
         line_ends_.for_each_near(p, d, [&](std::size_t i) {
-            const level_line& line = level_lines_[i];
+            const level_line& line = level_lines[i];
             near = with_z ? within_xyz(p, line.start, d) || within_xyz(p, line.end, d)
                           : within_xy(p, line.start, d) || within_xy(p, line.end, d);
             return !near;
@@ -534,12 +534,12 @@ private:
         if (near_line_end(d, level_point_match, true)) return;
         bool near = false;
         level_point_grid_.for_each_near(d, level_point_match, [&](std::size_t i) {
-            near = within_xyz(d, level_points_[i], level_point_match);
+            near = within_xyz(d, level_points[i], level_point_match);
             return !near;
         });
         if (near) return;
-        level_point_grid_.insert(d, level_points_.size());
-        level_points_.push_back(d);
+        level_point_grid_.insert(d, level_points.size());
+        level_points.push_back(d);
     }
 
     void add_water_edge(vec3 a, vec3 b)
@@ -554,17 +554,17 @@ private:
         int matches = 0;
         std::size_t from = 0;
         for (;;) {
-            std::size_t next = outline_.size();
+            std::size_t next = outline.size();
             const auto nearest = [&](const vec3& end) {
                 index_->for_each_point_near(end, water_match, [&](std::size_t i) {
-                    if (i >= from && i < next && within_xy(outline_[i], end, water_match)) next = i;
+                    if (i >= from && i < next && within_xy(outline[i], end, water_match)) next = i;
                     return true;
                 });
             };
             nearest(a);
             nearest(b);
-            if (next == outline_.size()) break;
-            vec3& p = outline_[next];
+            if (next == outline.size()) break;
+            vec3& p = outline[next];
             if (within_xy(p, a, water_match)) {
                 a.x = p.x;
                 a.y = p.y;
@@ -588,12 +588,12 @@ private:
     const terrain_job& job_;
     const double cos_angle_;
     const double sin_angle_;
-    QZ::HostVector<vec3> outline_;
-    QZ::HostVector<double> search_radius_;
-    QZ::HostVector<vec3> inserted_vertices_;
-    QZ::HostVector<vec3> level_points_;
-    QZ::HostVector<level_line> level_lines_;
-    double base_level_ = 0.0;
+    QZ::HostVector<vec3> outline;
+    QZ::HostVector<double> search_radius;
+    QZ::HostVector<vec3> inserted_vertices;
+    QZ::HostVector<vec3> level_points;
+    QZ::HostVector<level_line> level_lines;
+    double base_level = 0.0;
     bool has_base_level_ = false;
     // Plan positions of both ends of every level line, and of the level points.
     // The plan tests against the refined outline.
