@@ -26,3 +26,16 @@ quorvik_static_library(JPEG::JPEG libjpeg.a)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${QUORVIK_WINDOWS_DEPS}/include")
 set(JPEG_FOUND TRUE)
+
+# The build's wine prefix is made once here, before the build starts programs
+# side by side: wine processes that make a new prefix at the same moment fail.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT EXISTS "${CMAKE_BINARY_DIR}/wine/system.reg")
+  execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
+    RESULT_VARIABLE wine_result OUTPUT_QUIET ERROR_QUIET)
+  if(NOT wine_result EQUAL 0)
+    message(FATAL_ERROR "wine could not make its prefix in ${CMAKE_BINARY_DIR}/wine")
+  endif()
+  # The prefix is written whole when its server ends.
+  get_filename_component(wine_folder "${QUORVIK_WINE64}" DIRECTORY)
+  execute_process(COMMAND env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "${wine_folder}/wineserver" -w)
+endif()
