@@ -381,21 +381,21 @@ int terrain_import_ini::save()
         }
         user_copy_unreadable = false;
     }
-    QF::Location temporaryFile;
-    if (!append_name(settings_folder, temporary_settings_filename, temporaryFile)) {
+    QF::Location temporary_file;
+    if (!append_name(settings_folder, temporary_settings_filename, temporary_file)) {
         fixed_text_set(message, "terrain_import_ini::save() / QF::FileSystem::CommonDocuments + "
                                 "def_terrain_import_foldername_app + temporary_settings_filename "
                                 "AppendToLocal() failed.");
         return 0;
     }
     QZ::UniString path;
-    temporaryFile.ToDisplayText(&path);
+    temporary_file.ToDisplayText(&path);
     if (!MiniIniConfigWrite(path, true, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::save() / ", fixed_text_view(ini_error));
         QF::Folder(settings_folder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
         return 0;
     }
-    if (const host_error moved = QF::fileSystem.Move(temporaryFile, user_file, 0); moved != NoError) {
+    if (const host_error moved = QF::fileSystem.Move(temporary_file, user_file, 0); moved != NoError) {
         char text[text_size] = {};
         format_host_error(text, sizeof text, "terrain_import_ini::save() / QF::FileSystem::Move *%d:%s:%s*", moved);
         fixed_text_set(message, fixed_text_view(text));
