@@ -158,7 +158,12 @@ host_error place_import_selection(import_selection entries, import_locations loc
 
     // The list goes back as it was read; a list that could not be read is
     // not handed back, so the project keeps its own.
-    if (libraries_read) run_step("handing back the libraries", [&] { host_env_set_libraries(&libraries); });
+    if (libraries_read) {
+        run_step("handing back the libraries", [&] {
+            if (const host_error error = host_env_set_libraries(&libraries); error != NoError)
+                report_text("The project's libraries could not be handed back: %s", api_error_name(error));
+        });
+    }
 
     if (mesh.has_terrain != 0) {
         run_step("placing the terrain mesh", [&] {

@@ -240,8 +240,10 @@ struct storey_case {
     double level;
 };
 
-TEST_F(Placement, StoreyLevelIsTheCurrentStoreysAndZeroWhenItIsNotInTheList)
+TEST_F(Placement, StoreyLevelIsTheCurrentStoreysAndZeroWithAReportWhenItIsNotInTheList)
 {
+    const std::string not_listed =
+        "The current storey could not be read (not in the storey list): the elements are placed from level 0";
     const storey_case cases[] = {
         {{0.0, 3.0}, 0, 1, 3.0},
         {{-2.5, 0.0, 4.0}, -1, -1, -2.5},
@@ -254,10 +256,17 @@ TEST_F(Placement, StoreyLevelIsTheCurrentStoreysAndZeroWhenItIsNotInTheList)
         fake_host::made().storey_levels = c.levels;
         fake_host::made().first_storey = c.first;
         fake_host::made().current_storey = c.current;
+        fake_host::host().reports.clear();
         EXPECT_DOUBLE_EQ(current_storey_level(), c.level) << c.first << " " << c.current;
+        const bool listed = c.current - c.first >= 0 && std::size_t(c.current - c.first) < c.levels.size();
+        EXPECT_EQ(reports(), listed ? std::vector<std::string>{} : std::vector<std::string>{not_listed})
+            << c.first << " " << c.current;
     }
+    fake_host::host().reports.clear();
     fake_host::fail_request(host_request::Storeys, 1, APIERR_GENERAL);
     EXPECT_DOUBLE_EQ(current_storey_level(), 0.0);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The current storey could not be read (APIERR_GENERAL): the "
+                                                   "elements are placed from level 0"}));
 }
 
 // ---- the orthophoto and its material ----
@@ -765,10 +774,13 @@ TEST_F(Placement, APartThatCannotBeMadeIsStillPlacedAndFailsWithTheParameterRepo
 TEST_F(Placement, AnXyzPartWithoutItsScriptDoesNotStopTheLaterParts)
 {
     add_entries({1});
-    fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL);   // the master script of "Quorvik_XYZ"
+    // From the master script of "Quorvik_XYZ" on, every section open is refused.
+    fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL);
     place_import_selection(selection(), side_files(false));
-    EXPECT_EQ(reports(), (std::vector<std::string>{"Error creating section in libpart",
-                                                   "Error while setting global geolocation object"}));
+    EXPECT_EQ(reports(), (std::vector<std::string>{
+                             "Error creating section in libpart", "Error while setting global geolocation object",
+                             "Library part Kart_Bygning could not be written: the host refused a section open "
+                             "(APIERR_GENERAL)"}));
     EXPECT_EQ(part_names(), (std::vector<std::string>{"Quorvik_XYZ", "Kart_Bygning"}));
     for (const fake_host::libpart_made& part : fake_host::made().libparts) EXPECT_TRUE(part.saved) << part.name;
     EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), 1u);
