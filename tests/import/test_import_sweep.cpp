@@ -379,6 +379,9 @@ TEST_P(ImportSweep, EveryFailedMemoryRequestEndsCompleteOrReported)
         SCOPED_TRACE("memory request " + std::to_string(n) + " of " + std::to_string(requests_));
         const outcome failed = run([n] { sim::memory::fail_nth_request(n); });
         expect_complete_or_reported(failed, n);
+        // Out of memory is said as such, never as a broken file.
+        for (const std::string& report : reports_)
+            EXPECT_FALSE(report.starts_with("Error while parsing 3DS File")) << report;
     }
 }
 

@@ -42,6 +42,7 @@ struct size_case {
     const char* name;
     double x;
     double y;
+    bool readable = true;
 };
 
 class OrthophotoSize : public ::testing::TestWithParam<size_case> {};
@@ -51,6 +52,7 @@ TEST_P(OrthophotoSize, IsReadInMillimetresAfterTheScaleMarker)
     const orthophoto_size size = orthophoto_size_from_name(text(GetParam().name));
     EXPECT_DOUBLE_EQ(size.x, GetParam().x);
     EXPECT_DOUBLE_EQ(size.y, GetParam().y);
+    EXPECT_EQ(size.readable, GetParam().readable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OrthophotoSize, ::testing::Values(
@@ -65,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Names, OrthophotoSize, ::testing::Values(
     size_case{"ORTO_SCALE_1_Y180000MM_X250000.jpg", 0.0, 180.0},       // no "MM" after "_X"
     size_case{"ORTO_SCALE_1_X250000_Y180000MM.jpg", 250.0, 180.0},     // the next "MM" ends both
     size_case{"ORTO_SCALE_1_X 2000MM_Y+3000MM.jpg", 2.0, 3.0},         // blank and sign skipped
-    size_case{"ORTO_SCALE_1_XABCMM_Y-MM.jpg", 0.0, 0.0},               // no number
-    size_case{"ORTO_SCALE_1_X1E400MM_YINFMM.jpg", 0.0, 0.0},           // not a finite double
+    size_case{"ORTO_SCALE_1_XABCMM_Y-MM.jpg", 0.0, 0.0, false},        // no number
+    size_case{"ORTO_SCALE_1_X1E400MM_YINFMM.jpg", 0.0, 0.0, false},    // not a finite double
+    size_case{"ORTO_SCALE_1_X1000MM_YABCMM.jpg", 1.0, 0.0, false},      // one of the two
+    size_case{"ORTO_SCALE_1_X-250000MM_Y180000MM.jpg", 0.0, 180.0, false},   // negative
     size_case{"ORTO_SCALE_1_X1000MM_Y2000MM.MM.jpg", 1.0, 2.0},        // only the extension is cut
     size_case{"", 0.0, 0.0}));
 
@@ -299,7 +303,7 @@ TEST_F(Placement, OrthophotoIsCopiedRenamedAndRegisteredInTheLibrary)
     EXPECT_DOUBLE_EQ(image.size.y, 180.0);
 }
 
-TEST_F(Placement, AFailedCopyIsReportedAndStillNamesAndRegistersTheNewFile)
+TEST_F(Placement, AFailedCopyIsReportedAndTheMaterialShowsThePackagesFile)
 {
     const import_locations locations = side_files();
     fake_host::made().copy_files_really = false;
@@ -308,12 +312,26 @@ TEST_F(Placement, AFailedCopyIsReportedAndStillNamesAndRegistersTheNewFile)
     library.kind = host_library_kind::Local;
     library.location = location_of(root_ / "Project");
     const orthophoto_image image = place_orthophoto(locations.orthophoto_file, text("Kart"), &library);
-    QZ::UniString path;
-    image.image.ToPath(&path);
-    EXPECT_EQ(path.ToCStr(CC_UTF8).c_str(), (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string());
-    EXPECT_EQ(fake_host::made().registered.size(), 1u);
+    EXPECT_TRUE(image.image == locations.orthophoto_file) << "the copy that was not made is not named";
+    EXPECT_DOUBLE_EQ(image.size.x, 250.0);
+    EXPECT_DOUBLE_EQ(image.size.y, 180.0);
+    EXPECT_TRUE(fake_host::made().registered.empty());
     EXPECT_EQ(reports(), (std::vector<std::string>{"The orthophoto could not be copied into " +
                                                    plugin_folder().string()}));
+}
+
+TEST_F(Placement, AnUnreadableSizeInTheNameIsReported)
+{
+    const std::string name = "Ortofoto_SCALE_1000_X-5MM_YabcMM.jpg";
+    write(package() / name, "jpeg");
+    API_LibraryInfo library{};
+    library.kind = host_library_kind::Local;
+    library.location = location_of(root_ / "Project");
+    const orthophoto_image image = place_orthophoto(location_of(package() / name), text("Kart"), &library);
+    EXPECT_DOUBLE_EQ(image.size.x, 0.0);
+    EXPECT_DOUBLE_EQ(image.size.y, 0.0);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The size of the orthophoto cannot be read from its name " + name +
+                                                   ": the texture gets the size 0"}));
 }
 
 TEST_F(Placement, AFailedRegistrationIsReported)
@@ -341,7 +359,17 @@ TEST_F(Placement, WithoutAnOrthophotoTheLibraryFolderIsNotMoved)
     EXPECT_FALSE(std::filesystem::exists(plugin_folder() / "Quorvik_Ortofoto_Kart.jpg"));
     EXPECT_DOUBLE_EQ(image.size.x, 0.0);
     EXPECT_DOUBLE_EQ(image.size.y, 0.0);
-    EXPECT_TRUE(reports().empty()) << "a package without an orthophoto has nothing to copy";
+    EXPECT_TRUE(image.image.IsEmpty());
+    EXPECT_TRUE(fake_host::made().copies.empty()) << "a package without an orthophoto has nothing to copy";
+    EXPECT_EQ(reports(),
+              (std::vector<std::string>{"The map package has no orthophoto: the terrain gets no texture"}));
+    // The material then has no texture.
+    create_orthophoto_material(image, text("Kart"), 4);
+    ASSERT_EQ(fake_host::made().materials.size(), 1u);
+    const host_texture& texture = fake_host::made().materials[0].record.material.texture;
+    EXPECT_EQ(texture.image, nullptr);
+    EXPECT_EQ(texture.flags, 0);
+    EXPECT_EQ(utf8_of(texture.name), "");
 }
 
 TEST_F(Placement, WithoutALibraryTheMaterialShowsThePackagesFile)
@@ -407,7 +435,9 @@ TEST_F(Placement, MaterialOfAnUnreadablePenIsBlackAndAFailedCreateIsReportedWith
 
 TEST_F(Placement, AMaterialNameTooLongIsCutToItsField)
 {
-    create_orthophoto_material(orthophoto_image{}, text(std::string(300, 'k')), 4);
+    orthophoto_image image;
+    image.image = location_of(plugin_folder() / "Quorvik_Ortofoto_Kart.jpg");
+    create_orthophoto_material(image, text(std::string(300, 'k')), 4);
     ASSERT_EQ(fake_host::made().materials.size(), 1u);
     const host_attribute_record& r = fake_host::made().materials[0].record;
     EXPECT_EQ(std::string(r.header.name), ("Quorvik_Ortophoto_" + std::string(300, 'k')).substr(0, 255));
