@@ -1,6 +1,7 @@
 #include "import/geolocation_object.hpp"
 
 #include "support/command_report.hpp"
+#include "support/edge_guard.hpp"
 
 #include "support/element_memo.hpp"
 #include "support/errors.hpp"
@@ -65,7 +66,8 @@ bool parameter_named(const host_parameter_record& parameter, const QZ::UniString
 host_error ensure_object_library_loaded(QF::Location folder)
 {
     QZ::Array<API_LibraryInfo> libraries;
-    if (const host_error error = host_env_get_libraries(&libraries, nullptr); error != NoError) return error;
+    if (const host_error error = throw_out_of_memory(host_env_get_libraries(&libraries, nullptr)); error != NoError)
+        return error;
     for (const API_LibraryInfo& library : libraries)
         if (library.location == folder) return NoError;
     if (const host_error error = host_env_add_library(&folder); error != NoError) {

@@ -132,7 +132,7 @@ host_error place_import_selection(import_selection entries, import_locations loc
     bool libraries_read = false;
     host_attribute_index material{};
     run_step("copying the orthophoto", [&] {
-        libraries_read = host_env_get_libraries(&libraries, nullptr) == NoError;
+        libraries_read = throw_out_of_memory(host_env_get_libraries(&libraries, nullptr)) == NoError;
         const API_LibraryInfo* library = libraries_read ? orthophoto_library(libraries) : nullptr;
         const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
         material = create_orthophoto_material(image, locations.package_name, first.background_pen);

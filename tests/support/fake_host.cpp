@@ -146,7 +146,12 @@ host_error env_request(void*, std::uint32_t code, void* first, void* second, voi
     if (code == host_request::GetLibraries || code == host_request::AddLibrary ||
         code == host_request::LibPartOverwrite || code == host_request::SetLibraries ||
         code == host_request::CopyFiles || code == host_request::Storeys) {
-        return library_request(code, first, second, third);
+        // As the host, memory that runs out is an answer, not a throw.
+        try {
+            return library_request(code, first, second, third);
+        } catch (const std::bad_alloc&) {
+            return APIERR_MEMFULL;
+        }
     }
     if (code == host_request::ApplicationInfo) {
         if (host().application_info_error != NoError) return host().application_info_error;
