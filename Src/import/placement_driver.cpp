@@ -160,7 +160,7 @@ host_error place_import_selection(import_selection entries, import_locations loc
     // not handed back, so the project keeps its own.
     if (libraries_read) {
         run_step("handing back the libraries", [&] {
-            if (const host_error error = host_env_set_libraries(&libraries); error != NoError)
+            if (const host_error error = throw_out_of_memory(host_env_set_libraries(&libraries)); error != NoError)
                 report_text("The project's libraries could not be handed back: %s", api_error_name(error));
         });
     }
