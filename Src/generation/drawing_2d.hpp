@@ -19,7 +19,8 @@
 inline constexpr const char* drawing_cut_text =
     "The 2D drawing was cut: it places more elements than one drawing may";
 
-// Reads the DXF file and places its entities. A file that cannot be read, or
+// Reads the DXF file and places its entities. A file that cannot be read
+// (reported, a missing one too), or
 // a drawing that the reader refuses (also for an unresolvable or circular
 // block reference), places nothing and no command runs. Never throws.
 void place_2d_drawing(QF::Location dxf_file, host_attribute_index layer);

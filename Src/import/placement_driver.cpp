@@ -9,6 +9,7 @@
 #include "support/command_report.hpp"
 #include "support/element_memo.hpp"
 #include "support/errors.hpp"
+#include "support/file_reading.hpp"
 #include "generation/drawing_2d.hpp"
 #include "generation/libpart_creator.hpp"
 #include "generation/terrain_mesh_builder.hpp"
@@ -68,9 +69,11 @@ void run_step(const char* doing, Step&& step) noexcept
 }
 
 // The local origin and its texts, handed to the geolocation object. Its
-// failures are its own to report.
+// failures are its own to report. An origin file that went missing since the
+// project was listed is said once, here; its values are then 0 and empty.
 void place_origin_object(const import_entry& first, const import_locations& locations)
 {
+    if (!locations.local_origin_file.IsEmpty()) chosen_file_present(locations.local_origin_file, "origin file");
     double x = 0.0;
     double y = 0.0;
     read_local_origin_coordinates(locations.local_origin_file, &x, &y);

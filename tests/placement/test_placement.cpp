@@ -816,6 +816,35 @@ TEST_F(Placement, AnXyzPartWithoutItsScriptDoesNotStopTheLaterParts)
     EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), 1u);
 }
 
+// A file chosen in the list and gone by the time the import reads it is
+// reported, whatever its kind; the rest of the import is made.
+TEST_F(Placement, AChosenFileThatIsGoneIsReported)
+{
+    const QuietOutput quiet;
+    const struct {
+        const char* what;
+        std::filesystem::path file;   // in the package
+    } cases[] = {
+        {"2D drawing", std::filesystem::path("Basiskart") / "Alle data.dxf"},
+        {"origin file", "Lokalt nullpunkt.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        entries_.clear();
+        configure_host();
+        std::filesystem::create_directories(package() / "Basiskart");
+        add_entries({1, 100});
+        import_locations locations = side_files();
+        const std::filesystem::path gone = package() / c.file;
+        std::filesystem::remove(gone);
+        place_import_selection(selection(), std::move(locations));
+        EXPECT_EQ(reports(), (std::vector<std::string>{"The " + std::string(c.what) + " (" + gone.string() +
+                                                       ") could not be read: " +
+                                                       error_code_name(QF_FileNotFound)}));
+        EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), 1u);
+    }
+}
+
 TEST_F(Placement, AnEmptySelectionPlacesNothing)
 {
     EXPECT_EQ(place_import_selection(selection(), side_files()), APIERR_BADPARS);
