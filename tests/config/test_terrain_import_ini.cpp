@@ -9,6 +9,8 @@
 #include "host/memory.hpp"
 #include "sim/control.hpp"
 
+#include <filesystem>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -179,6 +181,19 @@ TEST_F(SettingsTest, AUserCopyWithoutAKnownKeyIsUnreadableAndKeptOnSave)
         ASSERT_EQ(s->save(), 1) << s->message;
         EXPECT_EQ(read_file(user_file().parent_path() / "terrainsettings.txt.unreadable"), c.content);
     }
+}
+
+TEST_F(SettingsTest, ASaveThatThrowsInItsRenameLeavesNoTemporaryFileAndTheOldCopy)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    write_user_file("[include_terrain=1]");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    sim::faults::throw_in_move(1);
+    EXPECT_THROW(s->save(), std::bad_alloc);
+    sim::faults::reset();
+    EXPECT_FALSE(std::filesystem::exists(user_file().parent_path() / "terrainsettings.txt.tmp"));
+    EXPECT_EQ(read_file(user_file()), "[include_terrain=1]");
 }
 
 TEST_F(SettingsTest, AChosenImportFolderElsewhereIsNotCreated)
