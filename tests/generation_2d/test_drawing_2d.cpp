@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -485,19 +486,44 @@ TEST_F(Drawing2d, DeeplyNestedBlocksDoNotExhaustTheStack)
     EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{depth, 0}));
 }
 
-// ---- the budget of placed entities ----
+// ---- the budget of placed points ----
 
-TEST(ElementBudget, IsSixtyFourEntitiesPerByteAndAtMostAMillion)
+TEST(ElementBudget, IsSixtyFourPointsPerByteAndAtMostAMillion)
 {
     const std::pair<std::size_t, std::size_t> cases[] = {
         {0, 0}, {1, 64}, {1000, 64'000}, {15'625, 1'000'000}, {15'626, 1'000'000}, {1u << 30, 1'000'000}};
     for (const auto& [bytes, budget] : cases) EXPECT_EQ(element_budget_for(bytes).left, budget) << bytes;
 }
 
+// The cut's report with its numbers.
+std::string cut_report(std::size_t placed, std::uint64_t left_out)
+{
+    char text[512] = {};
+    std::snprintf(text, sizeof text, drawing_cut_format, std::to_string(placed).c_str(),
+                  std::to_string(left_out).c_str());
+    return text;
+}
+
+// The points handed to the host: a line's two ends, a polyline's points, one
+// for the rest.
+std::size_t points_placed(const std::vector<element_made>& made)
+{
+    std::size_t points = 0;
+    for (const element_made& e : made) {
+        switch (e.record.header.type_id) {
+        case host_element_type::Line: points += 2; break;
+        case host_element_type::Polyline: points += static_cast<std::size_t>(e.record.polyline.point_count); break;
+        default: points += 1; break;
+        }
+    }
+    return points;
+}
+
 // Blocks nested `levels` deep, each holding `fan_out` references of the next,
 // the last `fan_out` lines: a small file that expands to fan_out^levels
-// lines. The drawing is cut at its budget and reported; a drawing of one
-// more level places no more than its few more bytes allow.
+// lines. The drawing is cut at its budget and reported with what was placed
+// and what was left out, which together are every line of the expansion; a
+// drawing of one more level places no more than its few more bytes allow.
 TEST_F(Drawing2d, NestedBlocksExpandingPastTheBudgetAreCutAndReported)
 {
     constexpr int fan_out = 8;
@@ -518,18 +544,23 @@ TEST_F(Drawing2d, NestedBlocksExpandingPastTheBudgetAreCutAndReported)
         w(0, "ENDBLK");
         w.end_section().begin_section("ENTITIES");
         w(0, "INSERT")(2, "B0");
+        w(0, "LINE")(10, "5")(11, "6");   // after the cut, still placed
         w.end_section().end_of_file();
         const std::string bytes = w.result();
         const std::size_t budget = element_budget_for(bytes.size()).left;
-        ASSERT_LT(budget, std::size_t{1} << (3 * levels)) << "the drawing expands past its budget";
+        const std::uint64_t lines = std::uint64_t{1} << (3 * (levels + 1));
+        ASSERT_LT(budget, lines) << "the drawing expands past its budget";
 
         place_2d_drawing(write(bytes), given_layer);
-        EXPECT_EQ(reports(), std::vector<std::string>{drawing_cut_text});
-        // The references taken on the way count too: one in eight.
-        EXPECT_LE(elements().size(), budget);
-        EXPECT_GT(elements().size(), budget * 8 / 10);
+        ASSERT_FALSE(elements().empty());
+        EXPECT_EQ(elements().back().record.line.begin.x, 5.0);
+        const std::size_t from_blocks = elements().size() - 1;
+        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), lines - from_blocks)});
+        // Two points a line, and the references taken on the way: one in eight.
+        EXPECT_LE(2 * from_blocks, budget);
+        EXPECT_GT(2 * from_blocks, budget * 8 / 10);
         EXPECT_EQ(fake_host::made().commands, std::vector<std::string>{command_title});
-        placed.push_back(elements().size());
+        placed.push_back(from_blocks);
     }
     EXPECT_LT(placed[1], placed[0] * 2);
 }
