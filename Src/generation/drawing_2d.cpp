@@ -413,7 +413,7 @@ std::optional<std::int32_t> drawing_walk::place_round(const placement_2d& placem
     if (similar || !usable_radius(radius)) {
         if (!pay(1, in_block)) return std::nullopt;
         const API_Coord at = placement.apply(centre.x, centre.y, centre.z);
-        const double placed_radius = similar ? radius * similar->scale : radius;
+        const double placed_radius = similar && usable_radius(radius) ? radius * similar->scale : radius;
         const host_attribute_index layer = layer_for(layer_name);
         if (!angles) {
             count(place_2d_circle(layer, at, placed_radius));
