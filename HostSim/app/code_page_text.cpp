@@ -22,14 +22,6 @@ void append_utf8(char32_t c, std::string& out)
     }
 }
 
-std::optional<char> byte_of(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    const auto found = std::find(code_page_high_characters.begin(), code_page_high_characters.end(), c);
-    if (found == code_page_high_characters.end()) return std::nullopt;
-    return static_cast<char>(0x80 + (found - code_page_high_characters.begin()));
-}
-
 } // namespace
 
 std::string utf8_from_code_page(std::string_view name)
@@ -58,7 +50,7 @@ std::optional<std::string> code_page_from_utf8(std::string_view text)
             if ((next & 0xC0) != 0x80) return std::nullopt;
             c = (c << 6) | (next & 0x3F);
         }
-        const std::optional<char> byte = byte_of(c);
+        const std::optional<char> byte = code_page_byte(c);
         if (!byte) return std::nullopt;
         out += *byte;
         i += length;

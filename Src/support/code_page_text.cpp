@@ -9,15 +9,6 @@ namespace {
 
 constexpr char unknown_character = '?';
 
-// The byte of the code page for `c`, or the unknown character.
-char code_page_byte(char32_t c) noexcept
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    const auto found = std::find(code_page_high_characters.begin(), code_page_high_characters.end(), c);
-    if (found == code_page_high_characters.end()) return unknown_character;
-    return static_cast<char>(0x80 + (found - code_page_high_characters.begin()));
-}
-
 // The well-formed UTF-8 character at the start of `text` (no overlong form,
 // no surrogate, nothing above U+10FFFF): its code point and its length, or
 // length 0 when the bytes form none.
@@ -56,7 +47,7 @@ void host_text_from_utf8(std::string_view utf8, QZ::HostString& out)
             utf8.remove_prefix(1);
             continue;
         }
-        out += code_page_byte(c.code);
+        out += code_page_byte(c.code).value_or(unknown_character);
         utf8.remove_prefix(c.length);
     }
 }
