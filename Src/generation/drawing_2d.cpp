@@ -130,6 +130,16 @@ bool written_in_utf8(const SimpleDxf::Reader& reader)
     return error == std::errc() && stop == end && number >= 1021;
 }
 
+// A line from `from` to `to` under `placement`, unless it is shorter than the
+// shortest line on both axes; answers whether the host made it.
+bool place_line_unless_degenerate(host_attribute_index layer, const placement_2d& placement, const vec3& from,
+                                  const vec3& to)
+{
+    const API_Coord length = placement.apply_linear(to.x - from.x, to.y - from.y, to.z - from.z);
+    if (std::fabs(length.x) < shortest_line && std::fabs(length.y) < shortest_line) return false;
+    return place_2d_line(layer, placement.apply(from.x, from.y, from.z), placement.apply(to.x, to.y, to.z));
+}
+
 // Start and end of an arc, degrees counter-clockwise.
 struct arc_angles {
     double start = 0.0;
@@ -197,10 +207,8 @@ private:
     std::optional<std::int32_t> place_round(const placement_2d& placement, const vec3& centre, double radius,
                                             std::optional<arc_angles> angles, bool in_block,
                                             std::string_view layer_name);
-    bool place_line_unless_degenerate(host_attribute_index layer, const placement_2d& placement, const vec3& from,
-                                      const vec3& to);
-    // The layer of an entity's layer name; looked up (and made) only once an
-    // element is placed on it.
+    // The layer of an entity's layer name, looked up (and made) once the
+    // entity is paid for: an entity left out makes no layer.
     host_attribute_index layer_for(std::string_view layer_name);
 
     // Takes `points` from the budget; false, and the budget spent from then
@@ -367,21 +375,17 @@ std::int32_t drawing_walk::place_block_reference(const SimpleDxf::Insert& refere
     }
 }
 
-bool drawing_walk::place_line_unless_degenerate(host_attribute_index layer, const placement_2d& placement,
-                                                const vec3& from, const vec3& to)
-{
-    const API_Coord length = placement.apply_linear(to.x - from.x, to.y - from.y, to.z - from.z);
-    if (std::fabs(length.x) < shortest_line && std::fabs(length.y) < shortest_line) return false;
-    return place_2d_line(layer, placement.apply(from.x, from.y, from.z), placement.apply(to.x, to.y, to.z));
-}
-
 std::optional<std::int32_t> drawing_walk::place_polyline(const SimpleDxf::Polyline& entity,
                                                          const placement_2d& placement, bool in_block,
                                                          std::string_view layer_name)
 {
     if (entity.mCount > 0) throw drawing_2d_failure("MVertices in 2D object.");
     const SimpleDxf::VertexList& vertices = entity.vertices;
-    if (vertices.empty()) return nothing(in_block);
+    if (vertices.empty()) {
+        if (!pay(1, in_block)) return std::nullopt;
+        layer_for(layer_name);
+        return 0;
+    }
     // An LWPOLYLINE and a 2D POLYLINE lie in their plane at its elevation;
     // the vertices of the others stand in space.
     const bool planar = entity.kind == 2 || (entity.flags & spatial_polyline_flags) == 0;
@@ -474,13 +478,16 @@ std::optional<std::int32_t> drawing_walk::place_single_entity(const SimpleDxf::E
                            arc_angles{a.startAngle, a.endAngle}, in_block, layer_name);
     }
     case point:
-        return pay(1, in_block) ? std::optional<std::int32_t>(1) : std::nullopt;
+        if (!pay(1, in_block)) return std::nullopt;
+        layer_for(layer_name);
+        return 1;
     case text: {
         // A TEXT without its content (no group 1) gives nothing to show.
         const auto& t = static_cast<const SimpleDxf::Text&>(entity);
         if (!pay(1, in_block)) return std::nullopt;
+        const host_attribute_index layer = layer_for(layer_name);
         if (t.text)
-            count(place_2d_text(layer_for(layer_name), in_plane(placement, normal_of(t)).apply(t.x, t.y, t.z),
+            count(place_2d_text(layer, in_plane(placement, normal_of(t)).apply(t.x, t.y, t.z),
                                 host_text(*t.text, text_)));
         return 1;
     }

@@ -852,7 +852,7 @@ TEST_F(Drawing2d, ACutCountsWhatItLeavesOutAndPlacesThePlainEntitiesAfterIt)
 {
     DxfWriter w;
     w.begin_section("BLOCKS")(0, "BLOCK")(2, "Five");
-    for (int i = 0; i < 5; ++i) w(0, "LINE")(10, i)(11, i + 1);
+    for (int i = 0; i < 5; ++i) w(0, "LINE")(8, "L" + std::to_string(i))(10, i)(11, i + 1);
     w(0, "ENDBLK")(0, "BLOCK")(2, "Grid")(0, "INSERT")(2, "Five")(70, "3")(71, "4")(44, "1")(45, "1");
     w(0, "ENDBLK").end_section().begin_section("ENTITIES");
     w(0, "INSERT")(2, "Five")(0, "LINE")(10, "100")(11, "101");
@@ -869,6 +869,10 @@ TEST_F(Drawing2d, ACutCountsWhatItLeavesOutAndPlacesThePlainEntitiesAfterIt)
     // grids, 5 of the last reference.
     EXPECT_EQ(reports(), std::vector<std::string>{cut_report(5, 2 + 120 + 5)});
     EXPECT_EQ(budget.left, 1u);
+    // An entity left out makes no layer.
+    std::vector<std::string> created;
+    for (const fake_host::layer_made& layer : fake_host::made().layers_created) created.push_back(layer.name);
+    EXPECT_EQ(created, (std::vector<std::string>{"L0", "L1", "L2"}));
 }
 
 // A radius that makes no circle (0, negative, infinite) reaches the host as
