@@ -824,6 +824,32 @@ INSTANTIATE_TEST_SUITE_P(Drawing2d, CurveBudgets, ::testing::Values(
         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A grid of 30,000 x 30,000 copies in a few bytes: each copy is paid for,
+// so that the expansion ends at the budget at any size of the file, and the
+// report counts every copy's line.
+TEST_F(Drawing2d, AHugeGridIsCutAtTheBudget)
+{
+    std::vector<std::size_t> placed;
+    for (const int padding : {100, 400}) {
+        SCOPED_TRACE(padding);
+        fake_host::made() = fake_host::project{};
+        fake_host::host().reports.clear();
+        DxfWriter w;
+        w.begin_section("BLOCKS")(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK").end_section();
+        w.begin_section("ENTITIES")(0, "INSERT")(2, "L")(70, "30000")(71, "30000")(44, "2")(45, "2");
+        for (int i = 0; i < padding; ++i) w(0, "POINT");
+        w.end_section().end_of_file();
+        const std::size_t budget = element_budget_for(w.result().size()).left;
+        place_2d_drawing(write(w.result()), given_layer);
+        // Two points a line and one a further copy.
+        EXPECT_LE(3 * elements().size(), budget + 1);
+        EXPECT_GT(3 * elements().size(), budget - 3);
+        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), 900'000'000 - elements().size())});
+        placed.push_back(elements().size());
+    }
+    EXPECT_LT(placed[1], placed[0] * 5);
+}
+
 // The entities of the drawing itself are bounded by the file's size: a flat
 // drawing past any budget is placed whole, and takes nothing from it.
 TEST_F(Drawing2d, AFlatDrawingPastTheBudgetIsPlacedWhole)
