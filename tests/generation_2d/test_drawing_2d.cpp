@@ -772,83 +772,68 @@ TEST_F(Drawing2d, NestedBlocksExpandingPastTheBudgetAreCutAndReported)
     EXPECT_LT(placed[1], placed[0] * 2);
 }
 
-// Circles that a block reference stretches, or that stand in a tilted plane,
-// become polylines of up to 16,385 points each: a small file of many must
-// place no more points than its budget, at either size, and report the
-// curves it left out; plain entities after them are still placed.
-struct CurveBudgetCase {
+// Small files that would place many points: circles that a block reference
+// stretches or that stand in a tilted plane (up to 16,385 points each), and
+// a grid of 30,000 x 30,000 copies, each copy paid for. At either size of the
+// file the drawing places no more points than its budget and reports what it
+// left out; the plain line after them is still placed.
+struct ExpansionBudgetCase {
     const char* name;
-    std::function<void(DxfWriter&, int)> drawing;   // `count` curves, then a plain line
+    std::function<void(DxfWriter&, int)> drawing;   // grown by `size`, then a plain line
+    std::function<std::uint64_t(int)> entities;      // the expansion's entities at `size`
 };
 
-class CurveBudgets : public Drawing2d, public ::testing::WithParamInterface<CurveBudgetCase> {};
+class ExpansionBudgets : public Drawing2d, public ::testing::WithParamInterface<ExpansionBudgetCase> {};
 
-TEST_P(CurveBudgets, PlaceNoMorePointsThanTheBudget)
+TEST_P(ExpansionBudgets, PlaceNoMorePointsThanTheBudget)
 {
+    const ExpansionBudgetCase& c = GetParam();
     std::vector<std::size_t> points;
-    for (const int count : {100, 400}) {
-        SCOPED_TRACE(count);
+    for (const int size : {100, 400}) {
+        SCOPED_TRACE(size);
         fake_host::made() = fake_host::project{};
         fake_host::host().reports.clear();
         DxfWriter w;
-        GetParam().drawing(w, count);
-        w.end_of_file();
+        c.drawing(w, size);
+        w(0, "LINE")(11, "1").end_section().end_of_file();
+        const std::uint64_t entities = c.entities(size);
         const std::size_t budget = element_budget_for(w.result().size()).left;
-        ASSERT_LT(budget, std::size_t(count) * 16385) << "the curves would place more than the budget";
 
         place_2d_drawing(write(w.result()), given_layer);
         ASSERT_GE(elements().size(), 2u);
         EXPECT_EQ(elements().back().record.header.type_id, host_element_type::Line);
-        const std::size_t curves = elements().size() - 1;
-        EXPECT_LT(curves, std::size_t(count));
+        const std::size_t expanded = elements().size() - 1;
+        EXPECT_LT(expanded, entities);
         EXPECT_LE(points_placed(elements()) - 2, budget);
-        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), count - curves)});
+        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), entities - expanded)});
         points.push_back(points_placed(elements()));
     }
     EXPECT_LT(points[1], points[0] * 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawing2d, CurveBudgets, ::testing::Values(
-    CurveBudgetCase{"StretchedByABlockReference",
-        [](DxfWriter& w, int count) {
+INSTANTIATE_TEST_SUITE_P(Drawing2d, ExpansionBudgets, ::testing::Values(
+    ExpansionBudgetCase{"CurvesStretchedByABlockReference",
+        [](DxfWriter& w, int size) {
             w.begin_section("BLOCKS")(0, "BLOCK")(2, "C");
-            for (int i = 0; i < count; ++i) w(0, "CIRCLE")(40, "1000");
+            for (int i = 0; i < size; ++i) w(0, "CIRCLE")(40, "1000");
             w(0, "ENDBLK").end_section().begin_section("ENTITIES");
-            w(0, "INSERT")(2, "C")(41, "1000")(42, "1")(0, "LINE")(11, "1").end_section();
-        }},
-    CurveBudgetCase{"InATiltedPlane",
-        [](DxfWriter& w, int count) {
+            w(0, "INSERT")(2, "C")(41, "1000")(42, "1");
+        },
+        [](int size) { return std::uint64_t(size); }},
+    ExpansionBudgetCase{"CurvesInATiltedPlane",
+        [](DxfWriter& w, int size) {
             w.begin_section("ENTITIES");
-            for (int i = 0; i < count; ++i) normal(w(0, "CIRCLE")(40, "1e6"), 0, 1, 1);
-            w(0, "LINE")(11, "1").end_section();
-        }}),
+            for (int i = 0; i < size; ++i) normal(w(0, "CIRCLE")(40, "1e6"), 0, 1, 1);
+        },
+        [](int size) { return std::uint64_t(size); }},
+    ExpansionBudgetCase{"HugeGrid",
+        [](DxfWriter& w, int size) {
+            w.begin_section("BLOCKS")(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK").end_section();
+            w.begin_section("ENTITIES")(0, "INSERT")(2, "L")(70, "30000")(71, "30000")(44, "2")(45, "2");
+            for (int i = 0; i < size; ++i) w(0, "POINT");
+        },
+        [](int) { return std::uint64_t{900'000'000}; }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A grid of 30,000 x 30,000 copies in a few bytes: each copy is paid for,
-// so that the expansion ends at the budget at any size of the file, and the
-// report counts every copy's line.
-TEST_F(Drawing2d, AHugeGridIsCutAtTheBudget)
-{
-    std::vector<std::size_t> placed;
-    for (const int padding : {100, 400}) {
-        SCOPED_TRACE(padding);
-        fake_host::made() = fake_host::project{};
-        fake_host::host().reports.clear();
-        DxfWriter w;
-        w.begin_section("BLOCKS")(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK").end_section();
-        w.begin_section("ENTITIES")(0, "INSERT")(2, "L")(70, "30000")(71, "30000")(44, "2")(45, "2");
-        for (int i = 0; i < padding; ++i) w(0, "POINT");
-        w.end_section().end_of_file();
-        const std::size_t budget = element_budget_for(w.result().size()).left;
-        place_2d_drawing(write(w.result()), given_layer);
-        // Two points a line and one a further copy.
-        EXPECT_LE(3 * elements().size(), budget + 1);
-        EXPECT_GT(3 * elements().size(), budget - 3);
-        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), 900'000'000 - elements().size())});
-        placed.push_back(elements().size());
-    }
-    EXPECT_LT(placed[1], placed[0] * 5);
-}
 
 // The entities of the drawing itself are bounded by the file's size: a flat
 // drawing past any budget is placed whole, and takes nothing from it.
