@@ -284,6 +284,10 @@ protected:
     outcome run(const std::function<void()>& arm, request_marks* marks = nullptr)
     {
         fresh_host();
+        // Every run starts from the project's library folder as the clean
+        // run found it, not with the files an earlier run left there.
+        std::filesystem::remove_all(scratch_.path() / "Project");
+        std::filesystem::create_directories(scratch_.path() / "Project/QUORVIK Library");
         sim::dialogs::reset();
         sim::dialogs::set_fatal_handler(&ignore_driver_message);
         sim::dialogs::set_base_folder(scratch_.path().string());
@@ -352,7 +356,8 @@ protected:
     void expect_complete_or_reported(const outcome& failed, std::size_t failed_request)
     {
         EXPECT_TRUE(failed.saved == complete_.saved || !reports_.empty())
-            << "saved something else without a report: " << first_difference(complete_.saved, failed.saved);
+            << "saved something else without a report: " << first_difference(complete_.saved, failed.saved)
+            << " reports: " << ::testing::PrintToString(reports_);
         if (failed_request == 0 || failed_request <= marks_.first_part) return;
         if (failed_request <= marks_.command_ends[2]) {
             EXPECT_EQ(failed.drawing_elements, complete_.drawing_elements) << "the 2D drawing was not placed";
