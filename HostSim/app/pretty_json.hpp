@@ -1,0 +1,13 @@
+// project.json's layout: the pretty form of the JSON library (two spaces a
+// level, ": " after keys, one value a line), made from the library's compact
+// text of a value. The two forms differ only in white space, so a value
+// written either way gives the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Appends the compact JSON text as the pretty form of a value that stands at
+// `indent` spaces (its first line is not indented, its closing bracket is).
+void append_pretty_json(std::string& out, std::string_view compact, std::size_t indent);
