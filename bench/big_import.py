@@ -6,7 +6,7 @@ points along its border and a generated DXF base map of about the size asked
 for, beside the sample package's other files.
 
     bench/big_import.py --workspace WS --sample-tool build/tools/quorvik-make-package \
-        [--terrain 500] [--outline 2000] [--dxf-mb 50]
+        [--terrain 500] [--outline 2000] [--dxf-mb 50] [--materials N]
     /usr/bin/time -v build/HostSim/app/strucora-sim --workspace WS --answers WS/answers.json --clock 1700000000 menu 32502
 
 The drawing is the one of bench/dxf_drawing.hpp: lines, polylines, arcs,
@@ -49,6 +49,21 @@ def terrain_model(n):
         tile(min(180, n - c), min(180, n - r), float(c), float(r)) for r in range(0, n, 180) for c in range(0, n, 180)
     )
     return chunk(0x4D4D, chunk(0x3D3D, objects))
+
+
+def material_model(count):
+    """A building of `count` materials, each on one triangle of its own."""
+    materials = b"".join(chunk(0xAFFF, chunk(0xA000, b"Material %d\0" % m)) for m in range(count))
+    objects = b""
+    for first in range(0, count, 20000):
+        faces = min(20000, count - first)
+        points = struct.pack("<H", 3 * faces) + b"".join(
+            struct.pack("<9f", f, 0, 0, f + 1, 0, 0, f, 1, 1) for f in range(faces))
+        groups = b"".join(chunk(0x4130, b"Material %d\0" % (first + f) + struct.pack("<HH", 1, f)) for f in range(faces))
+        face_list = struct.pack("<H", faces) + b"".join(struct.pack("<4H", 3 * f, 3 * f + 1, 3 * f + 2, 0) for f in range(faces))
+        mesh = chunk(0x4110, points) + chunk(0x4120, face_list + groups)
+        objects += chunk(0x4000, b"house\0" + chunk(0x4100, mesh))
+    return chunk(0x4D4D, chunk(0x3D3D, materials + objects))
 
 
 def area_json(n, k):
@@ -102,6 +117,7 @@ def main():
     parser.add_argument("--terrain", type=int, default=500, help="vertices along each side")
     parser.add_argument("--outline", type=int, default=2000, help="points of the area outline")
     parser.add_argument("--dxf-mb", type=int, default=50, help="size of the base map, 0 for none")
+    parser.add_argument("--materials", type=int, default=0, help="materials of the building model (default: the sample's)")
     args = parser.parse_args()
 
     ws = args.workspace
@@ -115,6 +131,9 @@ def main():
         f.write(terrain_model(args.terrain))
     with open(os.path.join(package, "Area.json"), "w") as f:
         f.write(area_json(args.terrain, args.outline))
+    if args.materials > 0:
+        with open(os.path.join(package, "3ds", "Bygning.3ds"), "wb") as f:
+            f.write(material_model(args.materials))
     dxf = os.path.join(package, "Basiskart", "Alle data.dxf")
     if args.dxf_mb > 0:
         with open(dxf, "w") as f:
