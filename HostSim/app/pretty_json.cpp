@@ -10,6 +10,11 @@ void new_line(std::string& out, std::size_t indent)
 
 } // namespace
 
+std::string compact_json(const nlohmann::json& value)
+{
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void append_pretty_json(std::string& out, std::string_view compact, std::size_t indent)
 {
     constexpr std::size_t step = 2;

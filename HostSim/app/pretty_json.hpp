@@ -4,9 +4,15 @@
 // written either way gives the same bytes.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+// The compact text of a value, bytes that are not UTF-8 replaced as in the
+// rest of project.json.
+std::string compact_json(const nlohmann::json& value);
 
 // Appends the compact JSON text as the pretty form of a value that stands at
 // `indent` spaces (its first line is not indented, its closing bracket is).

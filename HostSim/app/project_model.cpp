@@ -1,5 +1,7 @@
 #include "project_model.hpp"
 
+#include "pretty_json.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -89,7 +91,7 @@ bool ProjectModel::load(const nlohmann::json& project, std::string& error)
 void ProjectModel::add_element(const nlohmann::json& element)
 {
     constexpr std::size_t block_size = std::size_t{1} << 20;
-    const std::string text = element.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = compact_json(element);
     if (element_blocks_.empty() || element_blocks_.back().size() + text.size() > element_blocks_.back().capacity()) {
         element_blocks_.emplace_back().reserve(std::max(block_size, text.size()));
     }

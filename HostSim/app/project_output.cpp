@@ -30,11 +30,6 @@ nlohmann::json closed_dialogs_json()
     return dialogs;
 }
 
-std::string compact_text(const nlohmann::json& value)
-{
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 // The elements as a list that stands at two spaces, each written and handed
 // on before the next.
 void write_elements(std::ostream& out, const ProjectModel& model, std::string& buffer)
@@ -67,7 +62,7 @@ void write_project(std::ostream& out, const nlohmann::json& keys, const ProjectM
     bool first = true;
     const auto key_line = [&](std::string_view key) {
         buffer += first ? "{\n  " : ",\n  ";
-        buffer += compact_text(nlohmann::json(key));
+        buffer += compact_json(nlohmann::json(key));
         buffer += ": ";
         first = false;
     };
@@ -80,7 +75,7 @@ void write_project(std::ostream& out, const nlohmann::json& keys, const ProjectM
     for (const auto& [key, value] : keys.items()) {
         if (!elements_written && std::string_view(key) > elements_key) elements();
         key_line(key);
-        append_pretty_json(buffer, compact_text(value), 2);
+        append_pretty_json(buffer, compact_json(value), 2);
     }
     if (!elements_written) elements();
     buffer += "\n}\n";

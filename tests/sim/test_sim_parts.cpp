@@ -6,6 +6,7 @@
 #include "menu_text.hpp"
 #include "plane_orientation.hpp"
 #include "polygon_split.hpp"
+#include "pretty_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,29 @@ TEST(PolygonCheck, SweepAnswersAsEveryPairDoes)
     // Both answers are well represented.
     EXPECT_GT(simple, total / 20);
     EXPECT_LT(simple, total - total / 20);
+}
+
+TEST(PrettyJson, LaysOutTheCompactTextAsTheLibrarysPrettyForm)
+{
+    const nlohmann::json value = nlohmann::json::parse(R"({
+        "empty list": [], "empty object": {}, "nested": [[[]], [{}], {"a": [1, -0.0, 1e300, 2.5e-8]}],
+        "text": "quote \" backslash \\ brackets [{,:}] tab \t \u00e6\u00f8\u00e5 \u0001",
+        "numbers": [600000.125, 6600000.0625, -1, 18446744073709551615], "flags": [true, false, null]})");
+    for (const nlohmann::json& part : {value, value["nested"], value["text"], nlohmann::json::array()}) {
+        std::string laid_out;
+        append_pretty_json(laid_out, compact_json(part), 0);
+        EXPECT_EQ(laid_out, part.dump(2)) << part.dump();
+    }
+    // Nested at four spaces, as each element stands in project.json.
+    const nlohmann::json wrapped = nlohmann::json::array({nlohmann::json::array({value})});
+    std::string inner;
+    append_pretty_json(inner, compact_json(value), 4);
+    EXPECT_EQ("[\n  [\n    " + inner + "\n  ]\n]", wrapped.dump(2));
+    // Bytes that are not UTF-8 are replaced as the library's own pretty form replaces them.
+    const nlohmann::json bad = nlohmann::json::array({std::string("a\xff\xfe b")});
+    std::string replaced;
+    append_pretty_json(replaced, compact_json(bad), 0);
+    EXPECT_EQ(replaced, bad.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 TEST(LibpartFile, ReadsBackWhatItWritesAndRefusesDamagedFiles)
