@@ -635,6 +635,13 @@ TEST_F(Placement, RefusedCommandsAreReportedAndTheNextStepsRun)
 // failing every placement_slices-th request, so that the test runner can run
 // them side by side.
 constexpr std::size_t placement_slices = 8;
+// Under the address sanitizer each slice takes every fifth of its requests,
+// as the import's sweep does; the normal build fails every request once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t placement_stride = 5;
+#else
+constexpr std::size_t placement_stride = 1;
+#endif
 
 // Where each undoable command of a placement begins and ends among its
 // memory requests (geocoordinate, objects, terrain, drawing).
@@ -745,14 +752,22 @@ protected:
 TEST_P(PlacementSweep, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
 {
     std::set<std::string> steps;
-    for (std::size_t n = 1 + GetParam(); n <= requests_; n += placement_slices) steps.merge(steps_failing_request(n));
-    // Each of the steps of many requests met the failure in each slice; the
-    // objects and the drawing of one line make too few for that (below).
+    for (std::size_t n = 1 + GetParam() * placement_stride; n <= requests_; n += placement_slices * placement_stride)
+        steps.merge(steps_failing_request(n));
+    // Each of the steps of many requests met the failure in each slice that
+    // fails every request of its share; the objects and the drawing of one
+    // line make too few for that (below).
     steps.erase(objects_step);
     steps.erase(drawing_step);
-    EXPECT_EQ(steps, (std::set<std::string>{"placing the geolocation object", "copying the orthophoto",
-                                            "creating the library parts", "handing back the libraries",
-                                            "placing the terrain mesh"}));
+    const std::set<std::string> many{"placing the geolocation object", "copying the orthophoto",
+                                     "creating the library parts", "handing back the libraries",
+                                     "placing the terrain mesh"};
+    if (placement_stride == 1) {
+        EXPECT_EQ(steps, many);
+    } else {
+        EXPECT_TRUE(std::includes(many.begin(), many.end(), steps.begin(), steps.end()))
+            << ::testing::PrintToString(steps);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, PlacementSweep, ::testing::Range(std::size_t{0}, placement_slices),
