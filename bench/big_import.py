@@ -10,7 +10,7 @@ for, beside the sample package's other files.
     /usr/bin/time -v build/HostSim/app/strucora-sim --workspace WS --answers WS/answers.json --clock 1700000000 menu 32502
 
 The drawing is the one of bench/dxf_drawing.hpp: lines, polylines, arcs,
-circles and texts on 20 layers.
+circles, texts and block references on 20 layers.
 """
 import argparse
 import math
@@ -77,6 +77,7 @@ def area_json(n, k):
 
 
 def drawing(megabytes):
+    """The drawing of bench/dxf_drawing.hpp, to about the size asked for."""
     out = []
     size = 0
 
@@ -89,12 +90,26 @@ def drawing(megabytes):
     def layer(i):
         return "layer-%d" % (i % 20)
 
-    for g in [(0, "SECTION"), (2, "HEADER"), (9, "$ACADVER"), (1, "AC1015"), (0, "ENDSEC"),
-              (0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER"), (70, 20.0)]:
+    def block(i):
+        return "block-%d" % i
+
+    blocks = 500
+    for g in [(0, "SECTION"), (2, "HEADER"), (9, "$ACADVER"), (1, "AC1015"), (9, "$EXTMAX"), (10, 1e5), (20, 1e5),
+              (0, "ENDSEC"), (0, "SECTION"), (2, "TABLES"), (0, "TABLE"), (2, "LAYER"), (70, 20.0)]:
         w(*g)
     for i in range(20):
         w(0, "LAYER"); w(2, layer(i)); w(70, 0.0); w(62, 7.0); w(6, "CONTINUOUS")
-    w(0, "ENDTAB"); w(0, "ENDSEC"); w(0, "SECTION"); w(2, "ENTITIES")
+    w(0, "ENDTAB"); w(0, "ENDSEC"); w(0, "SECTION"); w(2, "BLOCKS")
+    for b in range(blocks):
+        w(0, "BLOCK"); w(8, "0"); w(2, block(b)); w(70, 0.0); w(10, 0.0); w(20, 0.0); w(30, 0.0)
+        for k in range(4):
+            w(0, "LINE"); w(8, layer(k)); w(10, k * 1.5); w(20, k * 2.5); w(30, 0.0)
+            w(11, k + 3.25); w(21, k + 4.75); w(31, 0.0)
+        w(0, "ARC"); w(8, layer(b)); w(10, 1.0); w(20, 2.0); w(40, 3.5); w(50, 0.0); w(51, 90.0)
+        if b % 5 != 4:
+            w(0, "INSERT"); w(8, layer(b)); w(2, block(b + 1)); w(10, 1.0); w(20, 1.0); w(41, 1.0); w(42, 1.0)
+        w(0, "ENDBLK")
+    w(0, "ENDSEC"); w(0, "SECTION"); w(2, "ENTITIES")
     i = 0
     while size < megabytes << 20:
         x, y = i * 0.125, i * 0.0625
@@ -102,9 +117,15 @@ def drawing(megabytes):
         w(0, "LWPOLYLINE"); w(8, layer(i)); w(90, 8.0); w(70, 1.0)
         for v in range(8):
             w(10, x + v); w(20, y + v * 0.5)
+        w(0, "POLYLINE"); w(8, layer(i)); w(66, 1.0); w(10, 0.0); w(20, 0.0); w(30, 0.0); w(70, 0.0)
+        for v in range(6):
+            w(0, "VERTEX"); w(8, layer(i)); w(10, x - v); w(20, y + v); w(30, 0.0)
+        w(0, "SEQEND"); w(8, layer(i))
         w(0, "ARC"); w(8, layer(i)); w(10, x); w(20, y); w(30, 0.0); w(40, 2.5); w(50, 30.0); w(51, 150.0)
         w(0, "CIRCLE"); w(8, layer(i)); w(10, x); w(20, y); w(30, 0.0); w(40, 1.25)
         w(0, "TEXT"); w(8, layer(i)); w(10, x); w(20, y); w(30, 0.0); w(40, 2.0); w(1, "Sample text %d" % i)
+        if i % 10 == 0:
+            w(0, "INSERT"); w(8, layer(i)); w(2, block(i % blocks)); w(10, x); w(20, y); w(30, 0.0)
         i += 1
     w(0, "ENDSEC"); w(0, "EOF")
     return "".join(out)
