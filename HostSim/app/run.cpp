@@ -144,7 +144,7 @@ int run_host(const sim_options& options)
     memory.plugin_unloaded = module.close();
     memory.after_unload = live_now();
 
-    if (!write_project_file(paths.project_file, project_json(session, memory), error)) return refuse(error);
+    if (!write_project_file(paths.project_file, session, memory, error)) return refuse(error);
     if (options.demo) print_demo_summary(session);
     if (!outcome.ok) return refuse(outcome.message);
     if (const std::string leftover = sim::dialogs::leftover_message(); !leftover.empty()) return refuse(leftover);
