@@ -465,8 +465,12 @@ host_error FileSystem::Move(const Location& from, const Location& to, std::int32
     const stdfs::path target = sim::utf::native_path(path_of(to));
     std::error_code error;
     if (!stdfs::exists(stdfs::symlink_status(source, error))) return QF_FileNotFound;
-    // A file or folder is not moved onto an existing folder (nor into it).
+    // A file or folder is not moved onto an existing folder (nor into it), and
+    // a folder onto no entry at all (a file, a link).
     if (stdfs::is_directory(target, error)) return QF_MoveFailed;
+    if (stdfs::is_directory(stdfs::symlink_status(source, error)) && stdfs::exists(stdfs::symlink_status(target, error))) {
+        return QF_MoveFailed;
+    }
     stdfs::rename(source, target, error);
     if (!error) return NoError;
     if (error != std::errc::cross_device_link) return QF_MoveFailed;

@@ -238,12 +238,18 @@ std::vector<std::uint8_t> package_with(std::vector<qpkg::PackageEntry> extra)
     return qpkg::write_zip(entries);
 }
 
+const char* const refused =
+    "it holds a link, or an entry that would lead outside the project folder or whose name Windows does not allow";
+
 const hostile_archive hostile_archives[] = {
     {"Kart.zip", [] { return qpkg::cut_short(qpkg::write_zip(package()), 0.8); }, "the archive is damaged or incomplete"},
     {"Kart.zip", [] { return package_with(qpkg::link_chain()); },
-     "it holds a link, or an entry that would lead outside the project folder"},
+     refused},
     {"Kart.zip", [] { return package_with({qpkg::file_entry("../evil.txt", "evil"), qpkg::file_entry("3D-modell/../../escape.txt", "evil")}); },
-     "it holds a link, or an entry that would lead outside the project folder"},
+     refused},
+    // Drives in inner parts: on Windows each would replace the path joined so far.
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/C:windows/win.ini", "[x]")}); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/C:quorvik-escape/new.txt", "x")}); }, refused},
     {"Kart.zip",
      [] { return package_with({qpkg::PackageEntry{"3D-modell/3ds/Vann.3ds", std::vector<std::uint8_t>(4 << 20)}}); },
      "its content is larger than a map package may be, or than the free space on the disk"},
@@ -265,6 +271,7 @@ TEST_F(E2eImport, AHostileArchiveLeavesTheWorkspaceAsItWasApartFromAReport)
         EXPECT_TRUE(std::filesystem::is_empty(ws() / "Import" / "Quorvik"));
         EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(ws() / "Import"), {}).size(), 1u);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(ws() / "outside")));
+        for (const char* escape : {"C:quorvik-escape", "C:/quorvik-escape"}) EXPECT_FALSE(std::filesystem::exists(escape)) << escape;
         std::filesystem::remove(file);
     }
 }
@@ -285,10 +292,38 @@ TEST_F(E2eImport, NonAsciiNamesUnpackAsTheyAre)
 {
     std::vector<qpkg::PackageEntry> entries = package();
     entries.push_back(qpkg::file_entry("3D-modell/Lisensvilk\xc3\xa5r.txt", "lisens"));
+    // Beyond Latin-1: a dash, the euro, a C with caron, CJK, an emoji.
+    const std::string beyond = "3D-modell/Forklaring \xe2\x80\x93 \xe2\x82\xac \xc4\x8c \xe5\x9c\xb0 \xf0\x9f\x98\x80.txt";
+    entries.push_back(qpkg::file_entry(beyond, "forklaring"));
     qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), entries);
     const SimRun result = run(import_and_cancel);
     EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/3D-modell/Lisensvilk\xc3\xa5r.txt"), "lisens");
+    EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/" + beyond), "forklaring");
     EXPECT_EQ(result.project["reports"], json::array());
+}
+
+// A host killed while it unpacks (the archive reader ends the process after a
+// few files): the half-made project is never listed, the next list removes
+// it, and the same package then unpacks whole.
+TEST_F(E2eImport, AnInterruptedUnpackIsNeverListed)
+{
+    std::vector<qpkg::PackageEntry> entries = package();
+    for (int i = 0; i < 40; ++i) entries.push_back(qpkg::file_entry("3D-modell/Ekstra/" + std::to_string(i) + ".txt", "x"));
+    qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), entries);
+    for (const char* stop : {"1", "5", "30"}) {
+        SCOPED_TRACE(stop);
+        scratch_.write("answers.json", import_and_cancel);
+        const SimRun killed = run_sim(scratch_, {"--answers", scratch_ / "answers.json", "--stop-unpack-after", stop, "menu", "32502"});
+        EXPECT_EQ(killed.exit_code, 3) << killed.err;
+        EXPECT_FALSE(std::filesystem::exists(imported("Kart")));
+        const SimRun listed = run(R"([{"dialog": 32501, "do": [{"click": 2}]}])");
+        EXPECT_TRUE(item(listed, 0, 14)["cells"].empty());
+        EXPECT_TRUE(std::filesystem::is_empty(ws() / "Import" / "Quorvik")) << "the unpacking folder went";
+    }
+    const SimRun result = run(import_and_cancel);
+    EXPECT_EQ(result.project["reports"], json::array());
+    EXPECT_EQ(item(result, 1, 14)["cells"], json::array({json::array({"Kart", "", "", "", "", "", "", "", "", ""})}));
+    EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/3D-modell/Ekstra/39.txt"), "x");
 }
 
 TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
