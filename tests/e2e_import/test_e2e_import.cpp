@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -343,3 +345,81 @@ TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// Every file below `folder`, as UTF-8 paths relative to it, in order.
+std::vector<std::string> files_below(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files.push_back(sim::paths::utf8(entry.path().lexically_relative(folder).generic_u8string()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string replaced_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+} // namespace
+
+// A workspace, a plug-in folder and a package whose names hold letters beyond
+// ASCII import the same project and the same files as plain ones.
+TEST_F(E2eImport, NonAsciiWorkspacePluginFolderAndPackageImportAsPlainOnes)
+{
+    run(import_and_cancel);
+    const SimRun plain = run(choose_and_ok);
+    ASSERT_EQ(plain.project["reports"], json::array());
+
+    const std::string name = "Kartpakke \xc3\x86r\xc3\xb8y";
+    const std::filesystem::path workspace = scratch_.path() / sim::paths::from_utf8("Prosjekt \xc3\x86r\xc3\xb8y/Kart");
+    const std::filesystem::path plugin =
+        scratch_.path() / sim::paths::from_utf8("Programfiler \xc3\x86r\xc3\xb8y") / "QUORVIK_26_x64_nor";
+    std::filesystem::create_directories(plugin.parent_path());
+    std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(workspace / "Downloads");
+    std::filesystem::copy(ws() / "Documents", workspace / "Documents", std::filesystem::copy_options::recursive);
+    qpkg::write_zip_file(workspace / "Downloads" / sim::paths::from_utf8(name + ".zip"), package());
+
+    const std::vector<std::string> answers{
+        replaced_all(import_and_cancel, "Kart.zip", name + ".zip"), choose_and_ok};
+    json project;
+    for (const std::string& each : answers) {
+        scratch_.write("answers.json", each);
+        const SimRun result = run_sim(scratch_, {"--workspace", sim::paths::utf8(workspace), "--plugin", sim::paths::utf8(plugin),
+                                                 "--answers", scratch_ / "answers.json", "menu", "32502"});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        std::ifstream in(workspace / "project.json", std::ios::binary);
+        project = json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    EXPECT_EQ(project["reports"], json::array());
+    EXPECT_EQ(project["debug"], json::array());
+    // The material's name is an 8-bit host name, which the host reads in its
+    // code page, not as the plug-in's UTF-8: it is left out of the comparison.
+    const auto without_material_names = [](json attributes) {
+        for (json& attribute : attributes) {
+            if (attribute["kind"] == "material") attribute.erase("name");
+        }
+        return attributes;
+    };
+    project["attributes"] = without_material_names(project["attributes"]);
+    json plain_project = plain.project;
+    plain_project["attributes"] = without_material_names(plain_project["attributes"]);
+    for (const char* part : {"elements", "attributes", "registered_files", "geolocation"}) {
+        EXPECT_EQ(replaced_all(project[part].dump(), name, "Kart"), plain_project[part].dump()) << part;
+    }
+    // The shipped library's part lies in the plug-in's folder.
+    const std::string delivery = sim::paths::utf8(std::filesystem::path(QUORVIK_DELIVERY_26).generic_u8string());
+    EXPECT_EQ(replaced_all(replaced_all(project["library_parts"].dump(), sim::paths::utf8(plugin.generic_u8string()), delivery),
+                           name, "Kart"),
+              plain_project["library_parts"].dump());
+    std::vector<std::string> files;
+    for (const std::string& file : files_below(workspace)) files.push_back(replaced_all(file, name, "Kart"));
+    EXPECT_EQ(files, files_below(ws()));
+}
