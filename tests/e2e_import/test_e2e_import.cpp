@@ -5,6 +5,8 @@
 #include "package/dxf_writer.hpp"
 #include "sim_process.hpp"
 
+#include "host/file_system.hpp"
+
 #include "package/damaged_zip.hpp"
 #include "folder_link.hpp"
 
@@ -348,13 +350,39 @@ TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
 
 namespace {
 
-// Every file below `folder`, as UTF-8 paths relative to it, in order.
+// Every file below a folder, as UTF-8 paths relative to it ("/" between
+// names). Walked with the runtime's enumerator, which reaches deeper than
+// the standard library's walk on Windows.
+class FileLister : public QF::TreeEnumerator {
+public:
+    FileLister(const QF::Folder& folder, std::string prefix, std::vector<std::string>& files)
+        : QF::TreeEnumerator(folder), prefix_(std::move(prefix)), files_(files)
+    {
+    }
+    bool file_entry_found(const QF::Name& name) override
+    {
+        files_.push_back(prefix_ + name.ToString().ToCStr(CC_UTF8).c_str());
+        return false;
+    }
+    bool folder_entry_found(const QF::Name& name) override
+    {
+        QF::Location inner = folder_;
+        inner.AppendToLocal(name);
+        FileLister lister(QF::Folder(inner), prefix_ + name.ToString().ToCStr(CC_UTF8).c_str() + "/", files_);
+        lister.Do();
+        return false;
+    }
+
+private:
+    std::string prefix_;
+    std::vector<std::string>& files_;
+};
+
 std::vector<std::string> files_below(const std::filesystem::path& folder)
 {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) files.push_back(sim::paths::utf8(entry.path().lexically_relative(folder).generic_u8string()));
-    }
+    FileLister lister(QF::Folder(QF::Location(QZ::UniString(sim::paths::utf8(folder), CC_UTF8))), "", files);
+    EXPECT_EQ(lister.Do(), NoError);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -370,56 +398,62 @@ std::string replaced_all(std::string text, const std::string& from, const std::s
 } // namespace
 
 // A workspace, a plug-in folder and a package whose names hold letters beyond
-// ASCII import the same project and the same files as plain ones.
-TEST_F(E2eImport, NonAsciiWorkspacePluginFolderAndPackageImportAsPlainOnes)
+// ASCII import the same project and the same files as plain ones; so does a
+// workspace so deep that the project's files lie past 260 characters.
+TEST_F(E2eImport, NonAsciiAndLongPathsImportAsPlainOnes)
 {
     run(import_and_cancel);
     const SimRun plain = run(choose_and_ok);
     ASSERT_EQ(plain.project["reports"], json::array());
 
     const std::string name = "Kartpakke \xc3\x86r\xc3\xb8y";
-    const std::filesystem::path workspace = scratch_.path() / sim::paths::from_utf8("Prosjekt \xc3\x86r\xc3\xb8y/Kart");
     const std::filesystem::path plugin =
         scratch_.path() / sim::paths::from_utf8("Programfiler \xc3\x86r\xc3\xb8y") / "QUORVIK_26_x64_nor";
     std::filesystem::create_directories(plugin.parent_path());
     std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
-    std::filesystem::create_directories(workspace / "Downloads");
-    std::filesystem::copy(ws() / "Documents", workspace / "Documents", std::filesystem::copy_options::recursive);
-    qpkg::write_zip_file(workspace / "Downloads" / sim::paths::from_utf8(name + ".zip"), package());
+    const std::string deep = std::string(90, 'd') + "/" + std::string(90, 'e');
+    for (const std::string& folder : {std::string("Prosjekt \xc3\x86r\xc3\xb8y/Kart"), "Prosjekt \xc3\x86r\xc3\xb8y/" + deep + "/Kart"}) {
+        SCOPED_TRACE(folder.size());
+        const std::filesystem::path workspace = scratch_.path() / sim::paths::from_utf8(folder);
+        std::filesystem::create_directories(workspace / "Downloads");
+        std::filesystem::copy(ws() / "Documents", workspace / "Documents", std::filesystem::copy_options::recursive);
+        qpkg::write_zip_file(workspace / "Downloads" / sim::paths::from_utf8(name + ".zip"), package());
 
-    const std::vector<std::string> answers{
-        replaced_all(import_and_cancel, "Kart.zip", name + ".zip"), choose_and_ok};
-    json project;
-    for (const std::string& each : answers) {
-        scratch_.write("answers.json", each);
-        const SimRun result = run_sim(scratch_, {"--workspace", sim::paths::utf8(workspace), "--plugin", sim::paths::utf8(plugin),
-                                                 "--answers", scratch_ / "answers.json", "menu", "32502"});
-        ASSERT_EQ(result.exit_code, 0) << result.err;
-        std::ifstream in(workspace / "project.json", std::ios::binary);
-        project = json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    EXPECT_EQ(project["reports"], json::array());
-    EXPECT_EQ(project["debug"], json::array());
-    // The material's name is an 8-bit host name, which the host reads in its
-    // code page, not as the plug-in's UTF-8: it is left out of the comparison.
-    const auto without_material_names = [](json attributes) {
-        for (json& attribute : attributes) {
-            if (attribute["kind"] == "material") attribute.erase("name");
+        const std::vector<std::string> answers{replaced_all(import_and_cancel, "Kart.zip", name + ".zip"), choose_and_ok};
+        json project;
+        for (const std::string& each : answers) {
+            scratch_.write("answers.json", each);
+            const SimRun result = run_sim(scratch_, {"--workspace", sim::paths::utf8(workspace), "--plugin",
+                                                     sim::paths::utf8(plugin), "--answers", scratch_ / "answers.json",
+                                                     "menu", "32502"});
+            ASSERT_EQ(result.exit_code, 0) << result.err;
+            std::ifstream in(workspace / "project.json", std::ios::binary);
+            project = json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
         }
-        return attributes;
-    };
-    project["attributes"] = without_material_names(project["attributes"]);
-    json plain_project = plain.project;
-    plain_project["attributes"] = without_material_names(plain_project["attributes"]);
-    for (const char* part : {"elements", "attributes", "registered_files", "geolocation"}) {
-        EXPECT_EQ(replaced_all(project[part].dump(), name, "Kart"), plain_project[part].dump()) << part;
+        EXPECT_EQ(project["reports"], json::array());
+        EXPECT_EQ(project["debug"], json::array());
+        // The material's name is an 8-bit host name, which the host reads in
+        // its code page, not as the plug-in's UTF-8: it is left out here.
+        const auto without_material_names = [](json attributes) {
+            for (json& attribute : attributes) {
+                if (attribute["kind"] == "material") attribute.erase("name");
+            }
+            return attributes;
+        };
+        project["attributes"] = without_material_names(project["attributes"]);
+        json plain_project = plain.project;
+        plain_project["attributes"] = without_material_names(plain_project["attributes"]);
+        for (const char* part : {"elements", "attributes", "registered_files", "geolocation"}) {
+            EXPECT_EQ(replaced_all(project[part].dump(), name, "Kart"), plain_project[part].dump()) << part;
+        }
+        // The shipped library's part lies in the plug-in's folder.
+        const std::string delivery = sim::paths::utf8(std::filesystem::path(QUORVIK_DELIVERY_26).generic_u8string());
+        EXPECT_EQ(replaced_all(replaced_all(project["library_parts"].dump(), sim::paths::utf8(plugin.generic_u8string()),
+                                            delivery),
+                               name, "Kart"),
+                  plain_project["library_parts"].dump());
+        std::vector<std::string> files;
+        for (const std::string& file : files_below(workspace)) files.push_back(replaced_all(file, name, "Kart"));
+        EXPECT_EQ(files, files_below(ws()));
     }
-    // The shipped library's part lies in the plug-in's folder.
-    const std::string delivery = sim::paths::utf8(std::filesystem::path(QUORVIK_DELIVERY_26).generic_u8string());
-    EXPECT_EQ(replaced_all(replaced_all(project["library_parts"].dump(), sim::paths::utf8(plugin.generic_u8string()), delivery),
-                           name, "Kart"),
-              plain_project["library_parts"].dump());
-    std::vector<std::string> files;
-    for (const std::string& file : files_below(workspace)) files.push_back(replaced_all(file, name, "Kart"));
-    EXPECT_EQ(files, files_below(ws()));
 }
