@@ -1,4 +1,5 @@
 #include "zip_writer.hpp"
+#include "utf8_text.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ la_ssize_t append(archive*, void* sink, const void* buffer, size_t length)
 #ifdef _WIN32
 std::wstring wide(const std::string& utf8)
 {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+    return path_from_utf8(utf8).wstring();
 }
 void set_path(archive_entry* entry, const std::string& utf8) { archive_entry_copy_pathname_w(entry, wide(utf8).c_str()); }
 void set_link_target(archive_entry* entry, const std::string& utf8)
@@ -116,7 +117,7 @@ void write_zip_file(const std::filesystem::path& file, std::span<const PackageEn
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
     out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    if (!out) throw std::runtime_error("cannot write " + utf8_of_path(file));
 }
 
 } // namespace qpkg
