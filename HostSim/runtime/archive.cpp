@@ -227,10 +227,10 @@ private:
     bool complete_ = false;
 };
 
-host_error refused(std::string_view name, const char* why)
+host_error refused(std::string_view name, const char* why, host_error answer = QF_ArchiveEntryRefused)
 {
     QJPrintf("QAExtractArchive: entry \"%.*s\" refused: %s", static_cast<int>(name.size()), name.data(), why);
-    return QF_ArchiveEntryRefused;
+    return answer;
 }
 
 host_error Extraction::run()
@@ -264,14 +264,8 @@ host_error Extraction::entry(archive_entry* entry, int header)
     }
     const mode_t type = archive_entry_filetype(entry);
     if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) return refused(name, "it is a link");
-    if (type != AE_IFDIR && type != AE_IFREG) {
-        refused(name, "it is neither a file nor a folder");
-        return QF_ArchiveEntryKind;
-    }
-    if (archive_entry_is_encrypted(entry) != 0) {
-        refused(name, "it is encrypted");
-        return QF_ArchiveEncrypted;
-    }
+    if (type != AE_IFDIR && type != AE_IFREG) return refused(name, "it is neither a file nor a folder", QF_ArchiveEntryKind);
+    if (archive_entry_is_encrypted(entry) != 0) return refused(name, "it is encrypted", QF_ArchiveEncrypted);
     stdfs::path destination = top_;
     for (const std::string_view part : parts) destination /= sim::utf::native_path(part);
     // Every part is a plain name, so this holds by construction; it is checked
@@ -279,8 +273,7 @@ host_error Extraction::entry(archive_entry* entry, int header)
     if (!lies_below_top(destination)) return refused(name, "it would lead outside the folder");
     if (type == AE_IFDIR) return folders(parts, parts.size());
     if (!is_portable_method(reader_)) {
-        refused(name, "it is compressed with a method other than deflate");
-        return QF_ArchiveMethodUnsupported;
+        return refused(name, "it is compressed with a method other than deflate", QF_ArchiveMethodUnsupported);
     }
     if (const host_error failed = folders(parts, parts.size() - 1); failed != NoError) return failed;
     return file(entry, destination);
