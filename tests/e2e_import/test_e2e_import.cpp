@@ -341,6 +341,7 @@ TEST_F(E2eImport, AnInterruptedUnpackIsNeverListed)
         const SimRun killed = run_sim(scratch_, {"--answers", scratch_ / "answers.json", "--stop-unpack-after", stop, "menu", "32502"});
         EXPECT_EQ(killed.exit_code, 3) << killed.err;
         EXPECT_FALSE(std::filesystem::exists(imported("Kart")));
+        EXPECT_TRUE(std::filesystem::exists(imported(".quorvik-unpacking-Kart") / "3D-modell")) << "the half-made unpack is left";
         const SimRun listed = run(R"([{"dialog": 32501, "do": [{"click": 2}]}])");
         EXPECT_TRUE(item(listed, 0, 14)["cells"].empty());
         EXPECT_TRUE(std::filesystem::is_empty(ws() / "Import" / "Quorvik")) << "the unpacking folder went";
