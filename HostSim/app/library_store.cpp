@@ -175,7 +175,7 @@ host_error LibraryStore::save_part(std::string_view name, std::int32_t& index)
     if (!open_ || open_->content.name != name) return APIERR_REFUSEDCMD;
     // A section still open is closed with what it holds.
     if (open_->section) end_section();
-    const fs::path file = open_->folder / (open_->content.name + std::string(libpart_file_extension));
+    const fs::path file = open_->folder / sim::paths::from_utf8(open_->content.name + std::string(libpart_file_extension));
     std::string error;
     if (!write_text_file_replacing(file, libpart_file_text(open_->content), error)) {
         std::cerr << "strucora-sim: library part not saved: " << error << '\n';

@@ -122,6 +122,9 @@ int run_host(const sim_options& options)
     // with), held still when asked so that a run can be repeated exactly.
     if (options.clock) sim::clock::set_time(*options.clock);
     else sim::clock::use_system_time();
+    // A test of an interrupted import: the process ends midway through an
+    // unpack, as if it were killed.
+    sim::archive::stop_after(options.stop_unpack_after);
 
 
     PluginModule module;
