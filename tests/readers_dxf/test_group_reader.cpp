@@ -3,6 +3,7 @@
 #include "dxf_test.hpp"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -296,11 +297,20 @@ TEST(DxfConversions, ToIntTakesTheLeadingInteger)
 
 TEST(DxfConversions, ToRealTakesTheLeadingDecimalNumber)
 {
-    const std::pair<const char*, double> cases[] = {
+    // Out of range, the whole magnitude decides, not the exponent's sign.
+    const std::string tiny_by_its_digits = "0." + std::string(400, '0') + "1";
+    const std::string huge_by_its_digits = "1" + std::string(400, '0') + "e-10";
+    const std::pair<std::string, double> cases[] = {
         {"1.5", 1.5},   {"-2.25", -2.25}, {"+3", 3.0},   {".5", 0.5},  {"1e3", 1000.0}, {"2.5E-1", 0.25},
         {"12abc", 12.0}, {"abc", 0.0},    {"", 0.0},     {"inf", 0.0}, {"nan", 0.0},    {"0x10", 0.0},
-        {"1,5", 1.0},   {"1e-400", 0.0}};
+        {"1,5", 1.0},   {"1e-400", 0.0}, {tiny_by_its_digits, 0.0}, {huge_by_its_digits, HUGE_VAL}};
     for (const auto& [text, number] : cases) EXPECT_EQ(SimpleDxf::toReal(text), number) << text;
+    // Numbers out of range read as the C conversion reads them.
+    for (const std::string& text : {std::string("1e400"), std::string("-1e400"), std::string("1e-400"),
+                                    tiny_by_its_digits, huge_by_its_digits, "-" + huge_by_its_digits,
+                                    "1" + std::string(300, '0') + "e+99999999999999999999",
+                                    std::string("0.0001e-99999999999999999999"), "." + std::string(500, '0') + "5e+170"})
+        EXPECT_EQ(SimpleDxf::toReal(text), std::strtod(text.c_str(), nullptr)) << text;
     EXPECT_EQ(SimpleDxf::toReal("0.1"), 0.1);
     EXPECT_EQ(SimpleDxf::toReal("123456789.012345"), 123456789.012345);
     EXPECT_EQ(SimpleDxf::toReal("1234567890.1234567"), 1234567890.1234567);

@@ -25,6 +25,45 @@ inline std::string_view takeSign(std::string_view text, bool& negative) noexcept
     return text;
 }
 
+// Whether a number's text (digits, an optional point and fraction, an
+// optional exponent) is at least 1 in magnitude: the decimal place of its
+// first non-zero digit plus its exponent is 0 or more. Out of a double's
+// range, that decides between infinity and 0; the exponent alone does not
+// ("0.000...1" and "1000...e-10").
+bool atLeastOne(std::string_view text) noexcept
+{
+    std::size_t i = 0;
+    std::int64_t place = 0;   // the place of the first non-zero digit, once found
+    bool found = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        if (!found && text[i] != '0') {
+            found = true;
+            place = 0;
+        } else if (found) {
+            ++place;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) {
+            if (found) continue;
+            --place;
+            found = text[i] != '0';
+        }
+    }
+    if (!found) return false;   // zero
+    // The exponent, saturated far beyond any double's range.
+    constexpr std::int64_t saturated = std::int64_t{1} << 40;
+    std::int64_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        for (; i < text.size() && isDigit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), saturated);
+        if (negative) exponent = -exponent;
+    }
+    return place + exponent >= 0;
+}
+
 } // namespace
 
 std::int32_t toInt(std::string_view value) noexcept
@@ -82,11 +121,9 @@ double toReal(std::string_view value) noexcept
     const auto [stop, error] = std::from_chars(number.data(), end, result, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a double: infinity or zero, as the C
-        // conversion gives; a negative exponent means the latter.
+        // conversion gives.
         const std::string_view text(number.data(), static_cast<std::size_t>(stop - number.data()));
-        const std::size_t e = text.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
-        result = tiny ? 0.0 : HUGE_VAL;
+        result = atLeastOne(text) ? HUGE_VAL : 0.0;
     } else if (error != std::errc()) {
         return 0.0;
     }
