@@ -35,13 +35,14 @@ public:
     // Classifies the entity as flat (is2D) or three-dimensional (has3D).
     virtual void update2DFlags() = 0;
 
+    // Ordered so that no field leaves a gap before the next.
     std::uint32_t resolveState = 0;   // 0 not visited, 1 being resolved, 2 resolved
-    bool is2D = false;
-    bool has3D = false;
-    const Layer* layer = nullptr;     // bound by resolution; owned by the tables
     std::uint32_t type = 0;
+    const Layer* layer = nullptr;     // bound by resolution; owned by the tables
     OptionalText layerName;           // 8
     std::int32_t colour = 0;          // 62, vertices only
+    bool is2D = false;
+    bool has3D = false;
 
 protected:
     explicit Entity(std::uint32_t kind) noexcept : type(kind) {}
@@ -79,15 +80,15 @@ public:
     void update2DFlags() override;
 
     std::int32_t flags = 0;    // 70
+    std::uint32_t kind = 0;    // 1 POLYLINE, 2 LWPOLYLINE
     double x = 0.0;            // 10
     double y = 0.0;            // 20
     double z = 0.0;            // 30
     std::int32_t mCount = 0;   // 71
     std::int32_t nCount = 0;   // 72
-    VertexList mVertices;      // mCount vertices, made when group 71 is read
-    VertexList nVertices;      // nCount vertices, made when group 72 is read
+    VertexList mVertices;      // the first mCount counted records, as many as came
+    VertexList nVertices;      // the next nCount counted records, as many as came
     VertexList vertices;       // uncounted VERTEX records, or LWPOLYLINE pairs
-    std::uint32_t kind = 0;    // 1 POLYLINE, 2 LWPOLYLINE
 };
 
 class Insert final : public Entity {

@@ -98,6 +98,7 @@ private:
     [[nodiscard]] bool readPolyline(Polyline& polyline);
     [[nodiscard]] bool readLwPolyline(Polyline& polyline);
     [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexList& array);
+    [[nodiscard]] bool readCountedVertices(std::int32_t count, VertexList& array);
 
     // Tables (tables.cpp).
     template <class Record>
