@@ -2,6 +2,7 @@
 #include "readers/dxf/group.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -64,6 +65,45 @@ bool atLeastOne(std::string_view text) noexcept
     return place + exponent >= 0;
 }
 
+// Digits of a plain decimal that plainDecimal takes: any 19 digits fit in
+// 64 bits.
+constexpr std::size_t max_plain_digits = 19;
+
+constexpr std::uint64_t powers_of_ten[] = {
+    1ull,           10ull,           100ull,           1000ull,           10000ull,
+    100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull,
+    1000000000000000ull, 10000000000000000ull, 100000000000000000ull, 1000000000000000000ull,
+    10000000000000000000ull};
+
+// 128-bit integers, which GCC and Clang have on 64-bit targets.
+__extension__ typedef unsigned __int128 uint128;
+
+// The double nearest to digits / 10^fraction_digits (ties to even), as the
+// standard conversion gives it, for at most 19 digits.
+double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) noexcept
+{
+    // Up to 2^53 the digits and (up to 10^22) the power of ten are exact
+    // doubles, so one division rounds correctly: every value of at most 15
+    // digits, and most of 16.
+    constexpr std::uint64_t exact = std::uint64_t{1} << 53;
+    if (fraction_digits == 0) return static_cast<double>(digits);   // rounded by the conversion itself
+    if (digits <= exact) return static_cast<double>(digits) / static_cast<double>(powers_of_ten[fraction_digits]);
+    // Else the quotient is taken in integers: shifted so that it has 63 or 64
+    // bits, then rounded to 53 with the remainder as the sticky part.
+    const std::uint64_t divisor = powers_of_ten[fraction_digits];
+    const int shift = 63 + std::bit_width(divisor) - std::bit_width(digits);   // 3 to 73
+    const uint128 numerator = static_cast<uint128>(digits) << shift;
+    const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
+    const bool inexact = numerator != static_cast<uint128>(quotient) * divisor;
+    const int dropped = std::bit_width(quotient) - 53;   // 10 or 11
+    std::uint64_t mantissa = quotient >> dropped;
+    const std::uint64_t rest = quotient & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest > half || (rest == half && (inexact || (mantissa & 1) != 0))) ++mantissa;
+    return std::ldexp(static_cast<double>(mantissa), dropped - shift);
+}
+
 } // namespace
 
 std::int32_t toInt(std::string_view value) noexcept
@@ -89,11 +129,8 @@ double toReal(std::string_view value) noexcept
     // Only a decimal number counts: no "inf", "nan" or hexadecimal form.
     if (number.empty() || !(isDigit(number.front()) || number.front() == '.')) return 0.0;
 
-    // Most values are short plain decimals ("12.375"): with at most 15
-    // digits the digits and the power of ten are exact doubles, so one
-    // division gives the correctly rounded result.
-    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Most values are plain decimals ("12.375", "600123.4567890123"): their
+    // digits are gathered here, and only other forms go to from_chars.
     std::uint64_t digits_value = 0;
     const std::size_t size = number.size();
     const auto digit_at = [&number](std::size_t at) {
@@ -111,8 +148,8 @@ double toReal(std::string_view value) noexcept
     }
     const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
     if (digits == 0) return 0.0;   // a lone "."
-    if (!exponent && digits <= 15) {
-        const double result = static_cast<double>(digits_value) / powers_of_ten[fraction_digits];
+    if (!exponent && digits <= max_plain_digits) {
+        const double result = plainDecimal(digits_value, fraction_digits);
         return negative ? -result : result;
     }
 

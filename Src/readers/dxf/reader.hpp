@@ -126,7 +126,7 @@ private:
 
     // Zero bytes after the input in the reader's copy, so that a line's end
     // can be looked for a word at a time without a bound check per byte.
-    static constexpr std::size_t buffer_padding = 16;
+    static constexpr std::size_t buffer_padding = 32;
 
     std::uint32_t position = 0;           // offset of the next byte to take
     std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
