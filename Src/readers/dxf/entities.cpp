@@ -10,8 +10,9 @@ void EntityDelete::operator()(Entity* entity) const noexcept
 {
     if (entity == nullptr) return;
     void* const block = dynamic_cast<void*>(entity);   // the most derived object
+    const bool in_arena = entity->inArena_;
     entity->~Entity();
-    QZ::MemoryManager::Free(block);
+    if (!in_arena) QZ::MemoryManager::Free(block);
 }
 
 namespace {
@@ -138,7 +139,7 @@ Reader::EntityKind Reader::entityKind(std::string_view value) noexcept
 template <class T>
 bool Reader::readInto(EntityList& into, bool (Reader::*reader)(T&))
 {
-    std::unique_ptr<T, EntityDelete> entity = makeEntity<T>();
+    std::unique_ptr<T, EntityDelete> entity = makeEntity<T>(arena_);
     if (!(this->*reader)(*entity)) return false;   // freed, not added
     into.push_back(std::move(entity));
     return true;

@@ -2,10 +2,12 @@
 //
 // Every record starts empty (texts none, numbers 0, lists empty, references
 // none); the reader fills fields from their groups (codes in the comments).
-// Entities are made in host memory and owned through EntityPtr.
+// Entities are made in host memory or in a reader's arena, and owned
+// through EntityPtr.
 #pragma once
 
 #include "host/memory.hpp"
+#include "readers/dxf/entity_arena.hpp"
 #include "readers/dxf/text.hpp"
 
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace SimpleDxf {
 
 struct Block;
 struct Layer;
+struct EntityDelete;
 
 // The kind codes of the field `type`.
 namespace EntityType {
@@ -44,6 +47,12 @@ public:
     bool is2D = false;
     bool has3D = false;
 
+private:
+    template <class T>
+    friend std::unique_ptr<T, EntityDelete> makeEntity(EntityArena& arena);
+    friend struct EntityDelete;
+    bool inArena_ = false;            // its memory belongs to an arena, which frees it
+
 protected:
     explicit Entity(std::uint32_t kind) noexcept : type(kind) {}
     Entity(const Entity&) = delete;
@@ -52,7 +61,8 @@ protected:
     Entity& operator=(Entity&&) noexcept = default;
 };
 
-// Destroys an entity through its base and frees its host block.
+// Destroys an entity through its base and frees its host block (an
+// entity in an arena leaves its memory to the arena).
 struct EntityDelete {
     void operator()(Entity* entity) const noexcept;
 };
@@ -221,6 +231,16 @@ std::unique_ptr<T, EntityDelete> makeEntity()
     QZ::HostPtr<T> made = QZ::make_host<T>();
     if (!made) throw std::bad_alloc();
     return std::unique_ptr<T, EntityDelete>(made.release());
+}
+
+// Makes an empty entity of kind T in `arena`, which must outlive it; throws
+// std::bad_alloc when memory runs out.
+template <class T>
+std::unique_ptr<T, EntityDelete> makeEntity(EntityArena& arena)
+{
+    T* const made = ::new (arena.allocate(sizeof(T), alignof(T))) T();
+    made->inArena_ = true;
+    return std::unique_ptr<T, EntityDelete>(made);
 }
 
 } // namespace SimpleDxf

@@ -20,6 +20,7 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     resolveVisits_ = 0;
     input_size_ = 0;
     buffer.clear();
+    arena_.release();   // after the entities in it
     // Positions are 32-bit offsets; a larger buffer is beyond the reader.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
     try {

@@ -36,6 +36,10 @@ struct Header {
 };
 
 class Reader {
+    // The memory of the entities the reader makes. Declared first, so that
+    // it goes after every entity in it.
+    EntityArena arena_;
+
 public:
     Reader() = default;
     Reader(const Reader&) = delete;
