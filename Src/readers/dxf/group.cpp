@@ -69,29 +69,20 @@ bool atLeastOne(std::string_view text) noexcept
 // 64 bits.
 constexpr std::size_t max_plain_digits = 19;
 
-constexpr std::uint64_t powers_of_ten[] = {
-    1ull,           10ull,           100ull,           1000ull,           10000ull,
-    100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
-    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull,
-    1000000000000000ull, 10000000000000000ull, 100000000000000000ull, 1000000000000000000ull,
-    10000000000000000000ull};
+// The powers of ten up to 10^19, each an exact double.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
 // 128-bit integers, which GCC and Clang have on 64-bit targets.
 __extension__ typedef unsigned __int128 uint128;
 
-// The double nearest to digits / 10^fraction_digits (ties to even), as the
-// standard conversion gives it, for at most 19 digits.
-double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) noexcept
+// The double nearest to digits / 10^fraction_digits (ties to even) for
+// digits above 2^53 and 1 to 19 fraction digits, as the standard conversion
+// gives it: the quotient is taken in integers, shifted so that it has 63 or
+// 64 bits, then rounded to 53 with the remainder as the sticky part.
+double roundedQuotient(std::uint64_t digits, std::size_t fraction_digits) noexcept
 {
-    // Up to 2^53 the digits and (up to 10^22) the power of ten are exact
-    // doubles, so one division rounds correctly: every value of at most 15
-    // digits, and most of 16.
-    constexpr std::uint64_t exact = std::uint64_t{1} << 53;
-    if (fraction_digits == 0) return static_cast<double>(digits);   // rounded by the conversion itself
-    if (digits <= exact) return static_cast<double>(digits) / static_cast<double>(powers_of_ten[fraction_digits]);
-    // Else the quotient is taken in integers: shifted so that it has 63 or 64
-    // bits, then rounded to 53 with the remainder as the sticky part.
-    const std::uint64_t divisor = powers_of_ten[fraction_digits];
+    const auto divisor = static_cast<std::uint64_t>(powers_of_ten[fraction_digits]);
     const int shift = 63 + std::bit_width(divisor) - std::bit_width(digits);   // 3 to 73
     const uint128 numerator = static_cast<uint128>(digits) << shift;
     const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
@@ -102,6 +93,17 @@ double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) noexcept
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     if (rest > half || (rest == half && (inexact || (mantissa & 1) != 0))) ++mantissa;
     return std::ldexp(static_cast<double>(mantissa), dropped - shift);
+}
+
+// The double nearest to digits / 10^fraction_digits for at most 19 digits.
+inline double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) noexcept
+{
+    if (fraction_digits == 0) return static_cast<double>(digits);   // rounded by the conversion itself
+    // Up to 2^53 the digits and the power of ten are exact doubles, so one
+    // division rounds correctly: every value of at most 15 digits, and most
+    // of 16.
+    if (digits <= std::uint64_t{1} << 53) return static_cast<double>(digits) / powers_of_ten[fraction_digits];
+    return roundedQuotient(digits, fraction_digits);
 }
 
 } // namespace

@@ -35,11 +35,18 @@ std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 {
     constexpr std::uint64_t below = 0x0101010101010101u * (CR + 1);
     constexpr std::uint64_t tops = 0x8080808080808080u;
-    for (std::size_t at = 0; at < scan_window; at += 8) {
+    const auto low = [bytes](std::size_t at) {
         const std::uint64_t word = load_u64_le(bytes + at);
-        const std::uint64_t low = (word - below) & ~word & tops;
-        if (low != 0) return at + static_cast<std::size_t>(std::countr_zero(low)) / 8;
-    }
+        return (word - below) & ~word & tops;
+    };
+    const auto first = [](std::size_t at, std::uint64_t bits) {
+        return at + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+    };
+    static_assert(scan_window == 32);
+    if (const std::uint64_t bits = low(0)) return first(0, bits);
+    if (const std::uint64_t bits = low(8)) return first(8, bits);
+    if (const std::uint64_t bits = low(16)) return first(16, bits);
+    if (const std::uint64_t bits = low(24)) return first(24, bits);
     return scan_window;
 }
 
@@ -101,10 +108,10 @@ bool Reader::readGroup()
 {
     static_assert(scan_window <= buffer_padding);
     if (position >= input_size_) return false;   // no "0"/"EOF" before the end
-    group.code = takeLine(buffer.data(), input_size_, position);
+    group.code = takeLine(buffer.get(), input_size_, position);
     group.number = codeNumber(group.code);
     // The value line is empty when the input ends right after the code line.
-    group.value = position < input_size_ ? takeLine(buffer.data(), input_size_, position) : std::string_view();
+    group.value = position < input_size_ ? takeLine(buffer.get(), input_size_, position) : std::string_view();
     return true;
 }
 

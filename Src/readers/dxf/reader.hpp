@@ -17,6 +17,7 @@
 #include "readers/dxf/text.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -136,7 +137,12 @@ private:
     std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
     std::size_t resolveVisits_ = 0;
     std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
-    QZ::HostVector<std::uint8_t> buffer;  // the reader's copy of the input
+    // The reader's copy of the input and its padding, in one host block
+    // that is not zero-filled first (the copy writes every byte).
+    struct BufferFree {
+        void operator()(std::uint8_t* bytes) const noexcept { QZ::MemoryManager::Free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], BufferFree> buffer;
     Group group;                          // the current group; views into buffer
 };
 
