@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -179,6 +180,44 @@ struct edge_pair {
 using edge_index = std::map<edge_key, edge_pair, std::less<edge_key>,
                             QZ::HostAllocator<std::pair<const edge_key, edge_pair>>>;
 
+// The faces of a mesh that some body writes, grouped by material with one
+// counting pass, so that writing a body per material visits only its own
+// faces. Within a material the faces keep their order. Faces written in no
+// body (skipped, or naming a material past the model's) are left out.
+class faces_by_material {
+public:
+    faces_by_material(const mesh_3ds& mesh, const mesh_work& work, std::uint32_t materials)
+        : starts_(std::size_t{materials} + 1, 0)
+    {
+        for (std::size_t f = 0; f < mesh.faces.size(); ++f)
+            if (written(mesh, work, f, materials)) ++starts_[mesh.faces[f].material + std::size_t{1}];
+        for (std::size_t m = 1; m < starts_.size(); ++m) starts_[m] += starts_[m - 1];
+        faces_.resize(starts_.back());
+        QZ::HostVector<std::int32_t> next(starts_.begin(), starts_.end() - 1);
+        for (std::size_t f = 0; f < mesh.faces.size(); ++f)
+            if (written(mesh, work, f, materials))
+                faces_[static_cast<std::size_t>(next[mesh.faces[f].material]++)] = static_cast<std::int32_t>(f);
+    }
+
+    // The faces of material m; none for m < 0 (a face always names a material).
+    std::span<const std::int32_t> faces_of(std::int32_t m) const
+    {
+        if (m < 0 || static_cast<std::size_t>(m) + 1 >= starts_.size()) return {};
+        const auto from = static_cast<std::size_t>(starts_[static_cast<std::size_t>(m)]);
+        const auto to = static_cast<std::size_t>(starts_[static_cast<std::size_t>(m) + 1]);
+        return std::span<const std::int32_t>(faces_).subspan(from, to - from);
+    }
+
+private:
+    static bool written(const mesh_3ds& mesh, const mesh_work& work, std::size_t f, std::uint32_t materials)
+    {
+        return work.skip[f] == 0 && mesh.faces[f].material < materials;
+    }
+
+    QZ::HostVector<std::int32_t> starts_;   // per material: where its faces begin; one more for the end
+    QZ::HostVector<std::int32_t> faces_;
+};
+
 class body_writer {
 public:
     body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smooth_angle, std::size_t& visits)
@@ -186,7 +225,8 @@ public:
     {
     }
 
-    void write(std::int32_t material)
+    // Writes the body of the faces of one material (rising face indices).
+    void write(std::int32_t material, std::span<const std::int32_t> faces)
     {
         if (material < 0)
             libpart_creator::write_script_line("material M_");
@@ -194,9 +234,7 @@ public:
             write_script_format("material uMat[%d]", {material + 1});
         write_script_lines(fixed_lines);
 
-        for (std::size_t f = 0; f < mesh_.faces.size(); ++f)
-            if (work_.skip[f] == 0 && mesh_.faces[f].material == material) faces_.push_back(static_cast<std::int32_t>(f));
-
+        faces_ = faces;
         write_vertices();
         build_edges();
         settle_shared_edges();
@@ -457,7 +495,7 @@ private:
     const mesh_work& work_;
     const std::int32_t smooth_angle_;
     std::size_t& visits_;   // records and faces looked at for edges, over the whole model
-    QZ::HostVector<std::int32_t> faces_;
+    std::span<const std::int32_t> faces_;
     std::map<std::int32_t, std::int32_t, std::less<std::int32_t>,
              QZ::HostAllocator<std::pair<const std::int32_t, std::int32_t>>>
         vertex_numbers_;
@@ -476,7 +514,9 @@ void libpart_creator::write_3d_geometry(const model_3ds& model, std::uint32_t sl
     const auto materials = static_cast<std::int32_t>(slots);
     for (const mesh_3ds& mesh : model.meshes) {
         const mesh_work work = prepare_mesh(mesh, remove_duplicate_faces, counts);
-        for (std::int32_t m = -1; m < materials; ++m) body_writer(mesh, work, smooth_angle, edge_visits_).write(m);
+        const faces_by_material grouped(mesh, work, slots);
+        for (std::int32_t m = -1; m < materials; ++m)
+            body_writer(mesh, work, smooth_angle, edge_visits_).write(m, grouped.faces_of(m));
     }
     if (remove_duplicate_faces)
         write_script_format("!! there were %d duplicated faces", {counts.removed - counts.invalid});
