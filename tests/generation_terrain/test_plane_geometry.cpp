@@ -1,5 +1,7 @@
 #include "generation/plane_geometry.hpp"
 
+#include "even_odd_truth.hpp"
+
 #include "host/random.hpp"
 #include "sim/control.hpp"
 
@@ -220,20 +222,6 @@ TEST_F(PointInPolygon, TargetsNearThePointOrOnItsAxesAreRedrawn)
     }
 }
 
-// The plain even-odd answer, computed near the outline's first point in long
-// double: the truth for points that lie well away from every edge.
-bool inside_by_crossings(const outline_t& ring, const vec3& p)
-{
-    const long double ox = ring[0].x, oy = ring[0].y;
-    const long double px = p.x - ox, py = p.y - oy;
-    bool inside = false;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-        const long double ax = ring[i].x - ox, ay = ring[i].y - oy, bx = ring[i + 1].x - ox, by = ring[i + 1].y - oy;
-        if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
-    }
-    return inside;
-}
-
 // Points of a grid around a 1,200-point ellipse, the same shape near the
 // origin and at map coordinates: away from the outline the ray test gives the
 // plain answer at both, whichever rays the second draws.
@@ -254,7 +242,7 @@ TEST_F(PointInPolygon, MapCoordinatesGiveTheAnswersOfTheOrigin)
                 if (std::fabs(std::sqrt(rx * rx + ry * ry) - 1) < 0.01) continue;
                 sim::clock::set_time(seconds + (i * 51 + j) % 17);
                 ++tested;
-                if (point_in_polygon(p, ellipse) != inside_by_crossings(ellipse, p)) ++wrong;
+                if (point_in_polygon(p, ellipse) != inside_by_crossings(ellipse, p.x, p.y)) ++wrong;
             }
         }
         EXPECT_GT(tested, 3900);

@@ -1,5 +1,7 @@
 #include "terrain_fixture.hpp"
 
+#include "even_odd_truth.hpp"
+
 #include "support/errors.hpp"
 #include "support/file_reading.hpp"
 
@@ -359,18 +361,6 @@ TEST_F(TerrainBuilder, ExhaustedMemoryLeavesNothingBehind)
     EXPECT_GT(n, 10u);
 }
 
-// The plain even-odd answer in long double, near the ring's first point.
-bool inside_ring(const std::vector<API_Coord>& ring, double x, double y)
-{
-    const long double ox = ring[0].x, oy = ring[0].y, px = x - ox, py = y - oy;
-    bool inside = false;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-        const long double ax = ring[i].x - ox, ay = ring[i].y - oy, bx = ring[i + 1].x - ox, by = ring[i + 1].y - oy;
-        if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
-    }
-    return inside;
-}
-
 // A 200 by 200 grid one metre apart under a 2,000-point circle, near the
 // origin and moved to map coordinates (the models in single precision, whose
 // whole metres it holds exactly): no level point or level-line end lies
@@ -393,7 +383,7 @@ TEST_F(TerrainBuilder, NoLevelCoordinateLiesOutsideTheOutlineAtMapCoordinates)
         ASSERT_EQ(build(job_with(circle, write_model("grid.3ds", {grid}))), NoError);
         const fake_host::element_made& made = only_mesh();
         std::size_t outside = 0;
-        for (const host_mesh_level_coord& c : made.level_coords) outside += inside_ring(circle, c.x, c.y) ? 0 : 1;
+        for (const host_mesh_level_coord& c : made.level_coords) outside += inside_by_crossings(circle, c.x, c.y) ? 0 : 1;
         EXPECT_EQ(outside, 0u) << "at " << at.x;
         counts.push_back(made.level_coords.size());
     }
