@@ -38,6 +38,23 @@ def closed(numbers, is_closed):
     return numbers + numbers[:2] if is_closed and numbers else numbers
 
 
+def tilted(entity):
+    """Whether the entity's plane is tilted against the plan (its normal is
+    neither (0, 0, 1) nor (0, 0, -1)), so that a circle there is an ellipse
+    in the plan."""
+    normal = Vec3(entity.dxf.get("extrusion", (0, 0, 1))).normalize()
+    return not (abs(normal.x) < 1e-12 and abs(normal.y) < 1e-12)
+
+
+def polyline_2d_points(entity):
+    """The vertices of a 2D POLYLINE in WCS: in its plane, at its elevation."""
+    ocs = entity.ocs()
+    elevation = entity.dxf.elevation.z if entity.dxf.hasattr("elevation") else None
+    for vertex in entity.vertices:
+        location = vertex.dxf.location
+        yield ocs.to_wcs(location if elevation is None else location.replace(z=elevation))
+
+
 def reference_elements(path):
     """The placed kinds of ezdxf's expansion, as (kind, numbers) pairs, and a
     count of the other kinds it meets."""
@@ -63,9 +80,10 @@ def reference_elements(path):
             return
         if entity.dxf.get("layer", "0") == "DEFAULT":
             return
-        if kind == "ELLIPSE":
-            # A circle or arc under a non-uniform scale: kept with its own
-            # dense outline and its ends, for the check of the plug-in's polylines.
+        if kind == "ELLIPSE" or (kind in ("CIRCLE", "ARC") and tilted(entity)):
+            # A circle or arc under a non-uniform scale or in a tilted plane:
+            # kept with its own dense outline in the plan and its ends, for the
+            # check of the plug-in's polylines.
             points = [xy(p) for p in entity.flattening(1e-6)]
             ellipses.append(points)
             return
@@ -80,7 +98,7 @@ def reference_elements(path):
             if not entity.is_2d_polyline:
                 others["POLYLINE 3D or mesh"] += 1
                 return
-            numbers = closed([c for p in entity.points_in_wcs() for c in xy(p)], entity.is_closed)
+            numbers = closed([c for p in polyline_2d_points(entity) for c in xy(p)], entity.is_closed)
         elif kind in ("CIRCLE", "ARC"):
             numbers = xy(entity.ocs().to_wcs(entity.dxf.center)) + [entity.dxf.radius]
             if kind == "ARC":
@@ -188,7 +206,11 @@ def explain_curves(left_ours, left_theirs, ellipses, tolerance):
             continue
         found = None
         for e, curve in enumerate(ellipses):
-            if e in used_ellipses or distance(points[0] + points[-1], ends(curve)) > tolerance:
+            # Either way round: a mirror reverses an arc's sense. A whole
+            # ellipse may start anywhere on it.
+            whole = distance(points[0], points[-1]) <= tolerance and distance(curve[0], curve[-1]) <= tolerance
+            if e in used_ellipses or (not whole and min(distance(points[0] + points[-1], ends(curve)),
+                                                        distance(points[-1] + points[0], ends(curve))) > tolerance):
                 continue
             # The vertices and the middles of the chords between them.
             middles = [[(a[0] + b[0]) / 2, (a[1] + b[1]) / 2] for a, b in zip(points, points[1:])]
@@ -262,6 +284,32 @@ def write_sample(path):
     msp.add_blockref("OUTER", (60, 20), dxfattribs={"xscale": 1.25, "yscale": 1.25, "rotation": 140})
     msp.add_blockref("OUTER", (80, 20), dxfattribs={"xscale": -0.8, "yscale": 0.8, "rotation": 200})
     msp.add_blockref("INNER", (0, 40), dxfattribs={"rotation": 15}).grid(size=(2, 3), spacing=(5, 7))
+    msp.add_blockref("OUTER", (0, 80), dxfattribs={"rotation": 20}).grid(size=(5, 5), spacing=(30, 25))
+    # Entity planes: flipped (as mirroring writes them) and tilted, at map
+    # coordinates and near the origin, alone and in block references.
+    flip = {"extrusion": (0, 0, -1)}
+    tilt = {"extrusion": (0.021, 0.324, 0.946)}
+    planar = doc.blocks.new("PLANAR", base_point=(0.5, 0.5, 0.25))
+    planar.add_circle((1, 1), 0.5, dxfattribs=flip)
+    planar.add_arc((2, 1, 0.5), 0.75, 30, 160, dxfattribs=flip)
+    planar.add_text("flipped", dxfattribs={"insert": (1, 2, 0.5), **flip})
+    planar.add_lwpolyline([(0, 0), (2, 0), (2, 1)], dxfattribs={"elevation": 0.75, **flip})
+    planar.add_line((0, 0, 1), (1, 1, 2))
+    planar.add_lwpolyline([(0, 0), (1, 0), (1, 1), (0, 1)], close=True, dxfattribs={"elevation": 0.3, **tilt})
+    planar.add_polyline2d([(0, 0), (1, 0.5), (3, 0)], dxfattribs={"elevation": (0, 0, 0.4), **flip})
+    for east, north in ((0.0, 0.0), (600000.0, 6600000.0)):
+        msp.add_text("Top", dxfattribs={"insert": (-east - 2119.04, north + 1686.08), **flip})
+        msp.add_circle((-east - 5, north + 6), 2, dxfattribs=flip)
+        msp.add_arc((-east - 1, north + 1), 3, 10, 100, dxfattribs=flip)
+        msp.add_lwpolyline([(-east, north), (-east - 4, north), (-east - 4, north + 3)], dxfattribs=flip)
+        msp.add_blockref("PLANAR", (-east - 100, north + 50), dxfattribs=flip)
+        msp.add_blockref("PLANAR", (-east - 120, north + 50, 3), dxfattribs={"rotation": 30, **flip}).grid(
+            size=(2, 2), spacing=(4, 6))
+        msp.add_blockref("PLANAR", (east + 10, north + 20, 5),
+                         dxfattribs={"xscale": 1.5, "yscale": 1.5, "zscale": 2, "rotation": 45, **tilt})
+        msp.add_lwpolyline([(east, north), (east + 5, north), (east + 5, north + 5)],
+                           dxfattribs={"elevation": 2, **tilt})
+        msp.add_circle((east + 3, north + 3, 1), 2.5, dxfattribs=tilt)
     doc.saveas(path)
 
 

@@ -1,17 +1,12 @@
 #include "code_page_text.hpp"
 
+#include "host/code_page.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace {
-
-// The characters of the bytes 0x80 to 0x9F; the other bytes are their own.
-constexpr std::array<char32_t, 32> high_controls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 void append_utf8(char32_t c, std::string& out)
 {
@@ -27,14 +22,6 @@ void append_utf8(char32_t c, std::string& out)
     }
 }
 
-std::optional<char> byte_of(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    const auto found = std::find(high_controls.begin(), high_controls.end(), c);
-    if (found == high_controls.end()) return std::nullopt;
-    return static_cast<char>(0x80 + (found - high_controls.begin()));
-}
-
 } // namespace
 
 std::string utf8_from_code_page(std::string_view name)
@@ -43,7 +30,7 @@ std::string utf8_from_code_page(std::string_view name)
     out.reserve(name.size());
     for (const char byte : name) {
         const auto b = static_cast<std::uint8_t>(byte);
-        append_utf8(b >= 0x80 && b < 0xA0 ? high_controls[b - 0x80] : char32_t{b}, out);
+        append_utf8(b >= 0x80 && b < 0xA0 ? code_page_high_characters[b - 0x80] : char32_t{b}, out);
     }
     return out;
 }
@@ -63,7 +50,7 @@ std::optional<std::string> code_page_from_utf8(std::string_view text)
             if ((next & 0xC0) != 0x80) return std::nullopt;
             c = (c << 6) | (next & 0x3F);
         }
-        const std::optional<char> byte = byte_of(c);
+        const std::optional<char> byte = code_page_byte(c);
         if (!byte) return std::nullopt;
         out += *byte;
         i += length;

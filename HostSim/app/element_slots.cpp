@@ -203,7 +203,8 @@ void describe_text(const host_text_record& text, const host_element_memo& memo, 
     const std::optional<std::string> value = field_text(content.entries.data(), content.entries.size());
     require(value.has_value(), APIERR_BADPARS);
     fields["position"] = point_json(text.position);
-    fields["text"] = *value;
+    // The content is 8-bit text in the host's code page, as names are.
+    fields["text"] = utf8_from_code_page(*value);
 }
 
 // The element as project.json holds it; throws the refusal of a malformed one.

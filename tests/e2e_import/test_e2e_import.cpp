@@ -164,6 +164,27 @@ TEST_F(E2eImport, EightBitLayerNamesKeepApartOverTwoImports)
     EXPECT_EQ(placed, (std::vector<std::string>{"Bj\u00f8rn", "Bj\u00e5rn", "Bj\u00f8rn", "Bj\u00e5rn"}));
 }
 
+// A drawing of a newer version is UTF-8: its layer and its text reach the
+// host in the host's code page, and project.json shows both as they read.
+TEST_F(E2eImport, NamesAndTextsOfAUtf8DrawingArriveAsTheyRead)
+{
+    qpkg::DxfWriter drawing;
+    drawing.begin_section("HEADER")(9, "$ACADVER")(1, "AC1027").end_section();
+    drawing.begin_section("ENTITIES");
+    drawing.text(std::string_view("Bj\u00f8rn"), {1, 2}, 2.5, "V\u00e5lerenga \u20ac");
+    drawing.end_section().end_of_file();
+    qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(),
+                         map_package::entries({"Terreng.3ds"}, drawing.result()));
+    run(import_and_cancel);
+    const SimRun result = run(choose_and_ok);
+    std::vector<json> texts;
+    for (const json& element : result.project["elements"])
+        if (element["kind"] == "text") texts.push_back(element);
+    ASSERT_EQ(texts.size(), 1u) << result.project["elements"].dump();
+    EXPECT_EQ(texts[0]["text"], "V\u00e5lerenga \u20ac");
+    EXPECT_EQ(texts[0]["layer"], "Bj\u00f8rn");
+}
+
 TEST_F(E2eImport, ASetLocationIsAskedForAndNoLeavesIt)
 {
     scratch_.write("ws/host.json", R"({"location": {"latitude": 63.4, "longitude": 10.4, "zone": "33"}})");

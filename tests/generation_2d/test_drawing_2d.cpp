@@ -11,6 +11,7 @@
 #include "fake_host.hpp"
 #include "support/errors.hpp"
 #include "support/host_calls.hpp"
+#include "support/code_page_text.hpp"
 #include "support/host_table.hpp"
 #include "live_memory.hpp"
 #include "sim/control.hpp"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -423,6 +426,211 @@ INSTANTIATE_TEST_SUITE_P(Drawing2d, BlockTransforms, ::testing::Values(
         {{Arc, {{2, 3}}, 1, 190, 280}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- entity planes ----
+
+// Groups 210, 220, 230 of an entity: the normal of the plane it is drawn in.
+DxfWriter& normal(DxfWriter& w, double x, double y, double z)
+{
+    return w(210, x)(220, y)(230, z);
+}
+DxfWriter& flipped(DxfWriter& w) { return normal(w, 0, 0, -1); }
+
+// The flipped plane (0, 0, -1), as mirroring writes it, maps (x, y, z) to
+// (-x, y, -z); an arc's angles a become 180 - a, start and end swapped. The
+// plane whose normal is the x axis maps (x, y, z) to (z, x, y), the y axis
+// to (-x, z, y); the plane tilted 45 degrees about the x axis, normal
+// (0, -1, 1), maps (x, y, z) to (x, (y - z) / sqrt 2, (y + z) / sqrt 2).
+INSTANTIATE_TEST_SUITE_P(EntityPlanes, BlockTransforms, ::testing::Values(
+    TransformCase{"FlippedCircle", nullptr,
+        [](DxfWriter& w) { flipped(w(0, "CIRCLE")(10, "5")(20, "6")(40, "2")); },
+        {{Circle, {{-5, 6}}, 2}}},
+    TransformCase{"FlippedArc", nullptr,
+        [](DxfWriter& w) { flipped(w(0, "ARC")(10, "1")(20, "1")(40, "3")(50, "10")(51, "100")); },
+        {{Arc, {{-1, 1}}, 3, 80, 170}}},
+    TransformCase{"FlippedTextAtMapCoordinates", nullptr,
+        [](DxfWriter& w) { flipped(w(0, "TEXT")(10, "-600123.5")(20, "6600456.25")(1, "Top")); },
+        {{Text, {{600123.5, 6600456.25}}}}},
+    TransformCase{"FlippedLwPolyline", nullptr,
+        [](DxfWriter& w) { lwpolyline(w, 1, square); flipped(w); },
+        {{Polyline, {{0, 0}, {-4, 0}, {-4, 3}, {0, 3}, {0, 0}}}}},
+    TransformCase{"Flipped2dPolyline", nullptr,
+        [](DxfWriter& w) {
+            flipped(w(0, "POLYLINE")(70, "0"));
+            for (const API_Coord& p : square) w(0, "VERTEX")(10, p.x)(20, p.y);
+            w(0, "SEQEND");
+        },
+        {{Polyline, {{0, 0}, {-4, 0}, {-4, 3}, {0, 3}}}}},
+    // A 3D polyline's vertices and a line's ends are points of the drawing
+    // itself, whatever normal they carry.
+    TransformCase{"SpatialPolylineKeepsItsVertices", nullptr,
+        [](DxfWriter& w) {
+            flipped(w(0, "POLYLINE")(70, "8"));
+            for (const API_Coord& p : square) w(0, "VERTEX")(10, p.x)(20, p.y)(30, "2");
+            w(0, "SEQEND");
+        },
+        {{Polyline, square}}},
+    TransformCase{"LineKeepsItsEnds", nullptr,
+        [](DxfWriter& w) { flipped(w(0, "LINE")(10, "1")(20, "2")(11, "3")(21, "4")); },
+        {{Line, {{1, 2}, {3, 4}}}}},
+    TransformCase{"FlippedInsert",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "L")(0, "LINE")(10, "5")(11, "15")(0, "ENDBLK"); },
+        [](DxfWriter& w) { flipped(w(0, "INSERT")(2, "L")(10, "100")(20, "50")); },
+        {{Line, {{-105, 50}, {-115, 50}}}}},
+    TransformCase{"FlippedInsertAtMapCoordinates",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "L")(0, "LINE")(10, "5")(11, "15")(0, "ENDBLK"); },
+        [](DxfWriter& w) { flipped(w(0, "INSERT")(2, "L")(10, "-600100")(20, "6600050")); },
+        {{Line, {{600095, 6600050}, {600085, 6600050}}}}},
+    // Flipped twice: the block's flipped circle at (5, 0) is at (-5, 0) in
+    // the block, at (95, 50) in the insert's plane and at (-95, 50) in the
+    // plan; the arc's angles come back as they were.
+    TransformCase{"FlippedInsertOfFlippedEntities",
+        [](DxfWriter& w) {
+            w(0, "BLOCK")(2, "M");
+            flipped(w(0, "CIRCLE")(10, "5")(20, "0")(40, "1"));
+            flipped(w(0, "ARC")(10, "0")(20, "0")(40, "1")(50, "10")(51, "100"));
+            flipped(w(0, "TEXT")(10, "2")(20, "3")(1, "t"));
+            w(0, "ENDBLK");
+        },
+        [](DxfWriter& w) { flipped(w(0, "INSERT")(2, "M")(10, "100")(20, "50")); },
+        {{Circle, {{-95, 50}}, 1}, {Arc, {{-100, 50}}, 1, 10, 100}, {Text, {{-98, 53}}}}},
+    TransformCase{"LwPolylineInThePlaneOfTheXAxis", nullptr,
+        [](DxfWriter& w) {
+            w(0, "LWPOLYLINE")(90, "3")(38, "7")(10, "1")(20, "2")(10, "3")(20, "4")(10, "5")(20, "6");
+            normal(w, 1, 0, 0);
+        },
+        {{Polyline, {{7, 1}, {7, 3}, {7, 5}}}}},
+    TransformCase{"TextInThePlaneOfTheYAxis", nullptr,
+        [](DxfWriter& w) { normal(w(0, "TEXT")(10, "4")(20, "5")(30, "6")(1, "t"), 0, 1, 0); },
+        {{Text, {{-4, 6}}}}},
+    TransformCase{"TiltedLwPolyline", nullptr,
+        [](DxfWriter& w) {
+            w(0, "LWPOLYLINE")(90, "3")(38, "2")(10, "0")(20, "2")(10, "3")(20, "2")(10, "3")(20, "4");
+            normal(w, 0, -1, 1);
+        },
+        {{Polyline, {{0, 0}, {3, 0}, {3, std::sqrt(2.0)}}}}},
+    // The block's heights reach the plan through the insert's plane: a line
+    // at height 3 of a block inserted at (2, 5, 7) in the plane of the x axis
+    // stands at (7 + 3, 2 + x).
+    TransformCase{"InsertInThePlaneOfTheXAxisLiftsItsBlock",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "H")(0, "LINE")(30, "3")(11, "1")(31, "3")(0, "ENDBLK"); },
+        [](DxfWriter& w) { normal(w(0, "INSERT")(2, "H")(10, "2")(20, "5")(30, "7"), 1, 0, 0); },
+        {{Line, {{10, 2}, {10, 3}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every kind with the normal (0, 0, 1) written out, or any longer normal
+// along z, lands exactly where it lands without one.
+TEST_F(Drawing2d, TheDrawingsOwnPlaneGivesExactlyTheNumbersWithoutANormal)
+{
+    const auto drawing = [](const std::function<void(DxfWriter&)>& with_normal) {
+        return [with_normal](DxfWriter& w) {
+            w(0, "INSERT")(2, "S")(10, "600123.375")(20, "6600456.125")(41, "1.5")(42, "1.5")(50, "33");
+            with_normal(w);
+            w(0, "CIRCLE")(10, "600001.1")(20, "6600002.2")(40, "3.3");
+            with_normal(w);
+            w(0, "ARC")(10, "0.1")(20, "0.2")(40, "0.3")(50, "12")(51, "340");
+            with_normal(w);
+            w(0, "TEXT")(10, "600010.7")(20, "6600020.9")(1, "t");
+            with_normal(w);
+            lwpolyline(w, 1, {{600000.1, 6600000.3}, {600004.7, 6600000.9}, {600002.2, 6600003.1}});
+            with_normal(w);
+        };
+    };
+    std::vector<std::vector<element_made>> runs;
+    for (const auto& with_normal : std::vector<std::function<void(DxfWriter&)>>{
+             [](DxfWriter&) {}, [](DxfWriter& w) { normal(w, 0, 0, 1); }, [](DxfWriter& w) { normal(w, 0, 0, 2.5); }}) {
+        fake_host::made() = fake_host::project{};
+        place(drawing(with_normal), symbol_block);
+        runs.push_back(elements());
+    }
+    ASSERT_EQ(runs[0].size(), 9u);
+    for (std::size_t run = 1; run < runs.size(); ++run) {
+        ASSERT_EQ(runs[run].size(), runs[0].size());
+        for (std::size_t i = 0; i < runs[0].size(); ++i) {
+            SCOPED_TRACE("run " + std::to_string(run) + ", element " + std::to_string(i));
+            EXPECT_EQ(std::memcmp(&runs[run][i].record, &runs[0][i].record, sizeof(host_element_record)), 0);
+            EXPECT_EQ(points_of(runs[run][i]), points_of(runs[0][i]));
+        }
+    }
+}
+
+// A circle in a tilted plane is an ellipse in the plan: a closed polyline
+// whose points all lie on it; an arc there runs between the plan points of
+// its ends. In the plane of normal (0, -1, 1) a circle of radius 2 about
+// (10, 0) at height sqrt 2 has the plan ellipse ((x - 10) / 2)^2 +
+// ((y + 1) / sqrt 2)^2 = 1; the arc from 0 to 90 degrees runs from (12, -1)
+// to (10, sqrt 2 - 1).
+TEST_F(Drawing2d, CirclesAndArcsInATiltedPlaneFollowTheirPlanEllipse)
+{
+    const std::string height = std::to_string(std::sqrt(2.0));
+    place([&](DxfWriter& w) {
+        normal(w(0, "CIRCLE")(10, "10")(20, "0")(30, height)(40, "2"), 0, -1, 1);
+        normal(w(0, "ARC")(10, "10")(20, "0")(30, height)(40, "2")(50, "0")(51, "90"), 0, -1, 1);
+    });
+    ASSERT_EQ(elements().size(), 2u);
+    for (const element_made& e : elements()) {
+        ASSERT_EQ(e.record.header.type_id, host_element_type::Polyline);
+        const std::vector<API_Coord> points = points_of(e);
+        ASSERT_GT(points.size(), 8u);
+        for (const API_Coord& p : points) {
+            const double u = (p.x - 10) / 2;
+            const double v = (p.y + 1) / std::sqrt(2.0);
+            EXPECT_NEAR(u * u + v * v, 1.0, 1e-6);
+        }
+    }
+    const std::vector<API_Coord> circle = points_of(elements()[0]);
+    EXPECT_EQ(circle.front(), circle.back());
+    const std::vector<API_Coord> arc = points_of(elements()[1]);
+    EXPECT_NEAR(arc.front().x, 12, 1e-6);
+    EXPECT_NEAR(arc.front().y, -1, 1e-6);
+    EXPECT_NEAR(arc.back().x, 10, 1e-6);
+    EXPECT_NEAR(arc.back().y, std::sqrt(2.0) - 1, 1e-6);
+}
+
+// ---- insert grids ----
+
+// Copies of a grid are offset by column x 44 and row x 45 in the reference's
+// turned frame, unscaled, row by row.
+INSTANTIATE_TEST_SUITE_P(InsertGrids, BlockTransforms, ::testing::Values(
+    // Turned 90 degrees: the copy (row r, column c) is offset by (-5 r, 10 c);
+    // the block's line (0, 0)-(1, 0) scaled 2 runs to (0, 2).
+    TransformCase{"GridInTheTurnedFrame",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK"); },
+        [](DxfWriter& w) {
+            w(0, "INSERT")(2, "L")(10, "100")(41, "2")(42, "2")(50, "90")(70, "3")(71, "2")(44, "10")(45, "5");
+        },
+        {{Line, {{100, 0}, {100, 2}}}, {Line, {{100, 10}, {100, 12}}}, {Line, {{100, 20}, {100, 22}}},
+         {Line, {{95, 0}, {95, 2}}}, {Line, {{95, 10}, {95, 12}}}, {Line, {{95, 20}, {95, 22}}}}},
+    TransformCase{"GridAtMapCoordinates",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(21, "1")(0, "ENDBLK"); },
+        [](DxfWriter& w) {
+            w(0, "INSERT")(2, "L")(10, "600000")(20, "6600000")(70, "2")(71, "2")(44, "25")(45, "50");
+        },
+        {{Line, {{600000, 6600000}, {600001, 6600001}}}, {Line, {{600025, 6600000}, {600026, 6600001}}},
+         {Line, {{600000, 6600050}, {600001, 6600051}}}, {Line, {{600025, 6600050}, {600026, 6600051}}}}},
+    // Copies of no spacing would stand on each other; counts below 2 are one.
+    TransformCase{"GridWithoutSpacingOrCountIsOneCopy",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK"); },
+        [](DxfWriter& w) {
+            w(0, "INSERT")(2, "L")(70, "5")(71, "5")(44, "0")(45, "0");
+            w(0, "INSERT")(2, "L")(20, "1")(70, "0")(71, "-3")(44, "10")(45, "10");
+        },
+        {{Line, {{0, 0}, {1, 0}}}, {Line, {{0, 1}, {1, 1}}}}},
+    TransformCase{"FlippedGrid",
+        [](DxfWriter& w) { w(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK"); },
+        [](DxfWriter& w) { flipped(w(0, "INSERT")(2, "L")(10, "100")(70, "2")(44, "10")); },
+        {{Line, {{-100, 0}, {-101, 0}}}, {Line, {{-110, 0}, {-111, 0}}}}},
+    // Two rows of "Outer", each holding two columns of "Inner": the copies of
+    // the inner grid in the second row follow that row.
+    TransformCase{"GridInsideAGrid",
+        [](DxfWriter& w) {
+            w(0, "BLOCK")(2, "Inner")(0, "LINE")(11, "0.5")(0, "ENDBLK");
+            w(0, "BLOCK")(2, "Outer")(0, "INSERT")(2, "Inner")(70, "2")(44, "1")(0, "ENDBLK");
+        },
+        [](DxfWriter& w) { w(0, "INSERT")(2, "Outer")(10, "3")(71, "2")(45, "10"); },
+        {{Line, {{3, 0}, {3.5, 0}}}, {Line, {{4, 0}, {4.5, 0}}}, {Line, {{3, 10}, {3.5, 10}}},
+         {Line, {{4, 10}, {4.5, 10}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A circle under a non-uniform scale is an ellipse: a closed polyline whose
 // points all lie on it, whose chords stray no more than 1 mm from it, and
 // which keeps its extent.
@@ -485,19 +693,44 @@ TEST_F(Drawing2d, DeeplyNestedBlocksDoNotExhaustTheStack)
     EXPECT_EQ(elements()[0].record.line.begin, (API_Coord{depth, 0}));
 }
 
-// ---- the budget of placed entities ----
+// ---- the budget of placed points ----
 
-TEST(ElementBudget, IsSixtyFourEntitiesPerByteAndAtMostAMillion)
+TEST(ElementBudget, IsSixtyFourPointsPerByteAndAtMostAMillion)
 {
     const std::pair<std::size_t, std::size_t> cases[] = {
         {0, 0}, {1, 64}, {1000, 64'000}, {15'625, 1'000'000}, {15'626, 1'000'000}, {1u << 30, 1'000'000}};
     for (const auto& [bytes, budget] : cases) EXPECT_EQ(element_budget_for(bytes).left, budget) << bytes;
 }
 
+// The cut's report with its numbers.
+std::string cut_report(std::size_t placed, std::uint64_t left_out)
+{
+    char text[512] = {};
+    std::snprintf(text, sizeof text, drawing_cut_format, std::to_string(placed).c_str(),
+                  std::to_string(left_out).c_str());
+    return text;
+}
+
+// The points handed to the host: a line's two ends, a polyline's points, one
+// for the rest.
+std::size_t points_placed(const std::vector<element_made>& made)
+{
+    std::size_t points = 0;
+    for (const element_made& e : made) {
+        switch (e.record.header.type_id) {
+        case host_element_type::Line: points += 2; break;
+        case host_element_type::Polyline: points += static_cast<std::size_t>(e.record.polyline.point_count); break;
+        default: points += 1; break;
+        }
+    }
+    return points;
+}
+
 // Blocks nested `levels` deep, each holding `fan_out` references of the next,
 // the last `fan_out` lines: a small file that expands to fan_out^levels
-// lines. The drawing is cut at its budget and reported; a drawing of one
-// more level places no more than its few more bytes allow.
+// lines. The drawing is cut at its budget and reported with what was placed
+// and what was left out, which together are every line of the expansion; a
+// drawing of one more level places no more than its few more bytes allow.
 TEST_F(Drawing2d, NestedBlocksExpandingPastTheBudgetAreCutAndReported)
 {
     constexpr int fan_out = 8;
@@ -518,21 +751,245 @@ TEST_F(Drawing2d, NestedBlocksExpandingPastTheBudgetAreCutAndReported)
         w(0, "ENDBLK");
         w.end_section().begin_section("ENTITIES");
         w(0, "INSERT")(2, "B0");
+        w(0, "LINE")(10, "5")(11, "6");   // after the cut, still placed
         w.end_section().end_of_file();
         const std::string bytes = w.result();
         const std::size_t budget = element_budget_for(bytes.size()).left;
-        ASSERT_LT(budget, std::size_t{1} << (3 * levels)) << "the drawing expands past its budget";
+        const std::uint64_t lines = std::uint64_t{1} << (3 * (levels + 1));
+        ASSERT_LT(budget, lines) << "the drawing expands past its budget";
 
         place_2d_drawing(write(bytes), given_layer);
-        EXPECT_EQ(reports(), std::vector<std::string>{drawing_cut_text});
-        // The references taken on the way count too: one in eight.
-        EXPECT_LE(elements().size(), budget);
-        EXPECT_GT(elements().size(), budget * 8 / 10);
+        ASSERT_FALSE(elements().empty());
+        EXPECT_EQ(elements().back().record.line.begin.x, 5.0);
+        const std::size_t from_blocks = elements().size() - 1;
+        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), lines - from_blocks)});
+        // Two points a line, and the references taken on the way: one in eight.
+        EXPECT_LE(2 * from_blocks, budget);
+        EXPECT_GT(2 * from_blocks, budget * 8 / 10);
         EXPECT_EQ(fake_host::made().commands, std::vector<std::string>{command_title});
-        placed.push_back(elements().size());
+        placed.push_back(from_blocks);
     }
     EXPECT_LT(placed[1], placed[0] * 2);
 }
+
+// Small files that would place many points: circles that a block reference
+// stretches or that stand in a tilted plane (up to 16,385 points each), and
+// a grid of 30,000 x 30,000 copies, each copy paid for. At either size of the
+// file the drawing places no more points than its budget and reports what it
+// left out; the plain line after them is still placed.
+struct ExpansionBudgetCase {
+    const char* name;
+    std::function<void(DxfWriter&, int)> drawing;   // grown by `size`, then a plain line
+    std::function<std::uint64_t(int)> entities;      // the expansion's entities at `size`
+};
+
+class ExpansionBudgets : public Drawing2d, public ::testing::WithParamInterface<ExpansionBudgetCase> {};
+
+TEST_P(ExpansionBudgets, PlaceNoMorePointsThanTheBudget)
+{
+    const ExpansionBudgetCase& c = GetParam();
+    std::vector<std::size_t> points;
+    for (const int size : {100, 400}) {
+        SCOPED_TRACE(size);
+        fake_host::made() = fake_host::project{};
+        fake_host::host().reports.clear();
+        DxfWriter w;
+        c.drawing(w, size);
+        w(0, "LINE")(11, "1").end_section().end_of_file();
+        const std::uint64_t entities = c.entities(size);
+        const std::size_t budget = element_budget_for(w.result().size()).left;
+
+        place_2d_drawing(write(w.result()), given_layer);
+        ASSERT_GE(elements().size(), 2u);
+        EXPECT_EQ(elements().back().record.header.type_id, host_element_type::Line);
+        const std::size_t expanded = elements().size() - 1;
+        EXPECT_LT(expanded, entities);
+        EXPECT_LE(points_placed(elements()) - 2, budget);
+        EXPECT_EQ(reports(), std::vector<std::string>{cut_report(elements().size(), entities - expanded)});
+        points.push_back(points_placed(elements()));
+    }
+    EXPECT_LT(points[1], points[0] * 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing2d, ExpansionBudgets, ::testing::Values(
+    ExpansionBudgetCase{"CurvesStretchedByABlockReference",
+        [](DxfWriter& w, int size) {
+            w.begin_section("BLOCKS")(0, "BLOCK")(2, "C");
+            for (int i = 0; i < size; ++i) w(0, "CIRCLE")(40, "1000");
+            w(0, "ENDBLK").end_section().begin_section("ENTITIES");
+            w(0, "INSERT")(2, "C")(41, "1000")(42, "1");
+        },
+        [](int size) { return std::uint64_t(size); }},
+    ExpansionBudgetCase{"CurvesInATiltedPlane",
+        [](DxfWriter& w, int size) {
+            w.begin_section("ENTITIES");
+            for (int i = 0; i < size; ++i) normal(w(0, "CIRCLE")(40, "1e6"), 0, 1, 1);
+        },
+        [](int size) { return std::uint64_t(size); }},
+    ExpansionBudgetCase{"HugeGrid",
+        [](DxfWriter& w, int size) {
+            w.begin_section("BLOCKS")(0, "BLOCK")(2, "L")(0, "LINE")(11, "1")(0, "ENDBLK").end_section();
+            w.begin_section("ENTITIES")(0, "INSERT")(2, "L")(70, "30000")(71, "30000")(44, "2")(45, "2");
+            for (int i = 0; i < size; ++i) w(0, "POINT");
+        },
+        [](int) { return std::uint64_t{900'000'000}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The entities of the drawing itself are bounded by the file's size: a flat
+// drawing past any budget is placed whole, and takes nothing from it.
+TEST_F(Drawing2d, AFlatDrawingPastTheBudgetIsPlacedWhole)
+{
+    DxfWriter w;
+    w.begin_section("ENTITIES");
+    for (int i = 0; i < 30; ++i) {
+        w(0, "LINE")(10, i)(11, i + 1);
+        lwpolyline(w, 1, square);
+        w(0, "CIRCLE")(10, i)(40, "1")(0, "TEXT")(1, "t");
+    }
+    w.end_section().end_of_file();
+    SimpleDxf::Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    element_budget budget{5};
+    in_command([&] { place_2d_entities(reader, given_layer, budget); });
+    EXPECT_EQ(elements().size(), 120u);
+    EXPECT_EQ(budget.left, 5u);
+    EXPECT_TRUE(reports().empty()) << reports().front();
+}
+
+// A small budget set by the test: block expansion is cut where the budget
+// runs out (two points a line), the references after the cut are counted
+// and not expanded, and plain entities are placed to the end.
+TEST_F(Drawing2d, ACutCountsWhatItLeavesOutAndPlacesThePlainEntitiesAfterIt)
+{
+    DxfWriter w;
+    w.begin_section("BLOCKS")(0, "BLOCK")(2, "Five");
+    for (int i = 0; i < 5; ++i) w(0, "LINE")(8, "L" + std::to_string(i))(10, i)(11, i + 1);
+    w(0, "ENDBLK")(0, "BLOCK")(2, "Grid")(0, "INSERT")(2, "Five")(70, "3")(71, "4")(44, "1")(45, "1");
+    w(0, "ENDBLK").end_section().begin_section("ENTITIES");
+    w(0, "INSERT")(2, "Five")(0, "LINE")(10, "100")(11, "101");
+    w(0, "INSERT")(2, "Grid")(70, "2")(44, "50")(0, "INSERT")(2, "Five")(0, "LINE")(10, "200")(11, "201");
+    w.end_section().end_of_file();
+    SimpleDxf::Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    element_budget budget{7};
+    in_command([&] { place_2d_entities(reader, given_layer, budget); });
+    std::vector<double> begins;
+    for (const element_made& e : elements()) begins.push_back(e.record.line.begin.x);
+    EXPECT_EQ(begins, (std::vector<double>{0, 1, 2, 100, 200}));
+    // Left out: 2 lines of the first reference, 2 x 12 x 5 of the grid of
+    // grids, 5 of the last reference.
+    EXPECT_EQ(reports(), std::vector<std::string>{cut_report(5, 2 + 120 + 5)});
+    EXPECT_EQ(budget.left, 1u);
+    // An entity left out makes no layer.
+    std::vector<std::string> created;
+    for (const fake_host::layer_made& layer : fake_host::made().layers_created) created.push_back(layer.name);
+    EXPECT_EQ(created, (std::vector<std::string>{"L0", "L1", "L2"}));
+}
+
+// A radius that makes no circle (0, negative, infinite) reaches the host as
+// it stands, whatever places the circle or arc: the host refuses it as it
+// refuses a plain one, and no polyline is made of it.
+TEST_F(Drawing2d, ARadiusThatMakesNoCircleIsHandedOverAsItStandsUnderEveryPlacement)
+{
+    const char* const radii[] = {"0", "-2", "1e999"};
+    place(
+        [&](DxfWriter& w) {
+            for (const char* radius : radii) {
+                w(0, "CIRCLE")(10, "1")(40, radius);
+                w(0, "INSERT")(2, std::string("C") + radius)(41, "2")(42, "2");   // a similarity
+                w(0, "INSERT")(2, std::string("C") + radius)(41, "2")(42, "1");   // a stretch
+                normal(w(0, "CIRCLE")(10, "1")(40, radius), 0, 1, 1);               // a tilted plane
+                normal(w(0, "ARC")(10, "1")(40, radius)(50, "0")(51, "90"), 0, 1, 1);
+            }
+        },
+        [&](DxfWriter& w) {
+            for (const char* radius : radii)
+                w(0, "BLOCK")(2, std::string("C") + radius)(0, "CIRCLE")(10, "1")(40, radius)(0, "ENDBLK");
+        });
+    ASSERT_EQ(elements().size(), 15u);
+    for (std::size_t i = 0; i < elements().size(); ++i) {
+        SCOPED_TRACE(i);
+        const element_made& e = elements()[i];
+        const double radius = i / 5 == 0 ? 0.0 : i / 5 == 1 ? -2.0 : HUGE_VAL;
+        if (i % 5 == 4) {
+            ASSERT_EQ(e.record.header.type_id, host_element_type::Arc);
+            EXPECT_EQ(e.record.arc.radius, radius);
+        } else {
+            ASSERT_EQ(e.record.header.type_id, host_element_type::Circle);
+            EXPECT_EQ(e.record.circle.radius, radius);
+        }
+    }
+    EXPECT_EQ(elements()[1].record.circle.centre, (API_Coord{2, 0}));
+    EXPECT_EQ(elements()[2].record.circle.centre, (API_Coord{2, 0}));
+}
+
+// ---- character sets ----
+
+struct HostTextCase {
+    const char* name;
+    std::string utf8;
+    std::string host;   // Windows-1252
+};
+
+class HostText : public ::testing::TestWithParam<HostTextCase> {};
+
+TEST_P(HostText, IsTheCodePagesText)
+{
+    QZ::HostString out("stale");
+    host_text_from_utf8(GetParam().utf8, out);
+    EXPECT_EQ(std::string(out.data(), out.size()), GetParam().host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing2d, HostText, ::testing::Values(
+    HostTextCase{"Ascii", "Veg 12", "Veg 12"},
+    HostTextCase{"Latin", "Bj\u00f8rn V\u00e5lerenga \u00c6", "Bj\xf8rn V\xe5lerenga \xc6"},
+    HostTextCase{"HighControlsRow", "\u20ac \u201e \u0152 \u017e \u0178", "\x80 \x84 \x8c \x9e \x9f"},
+    HostTextCase{"OpenByteOfTheCodePage", "\u0081", "\x81"},
+    HostTextCase{"NotInTheCodePage", "\u0141\u00f3d\u017a \u4e2d \U0001F600 \u0080", "?\xf3" "d? ? ? ?"},
+    HostTextCase{"MalformedBytesStay", "\xf8rn \xc3", "\xf8rn \xc3"},
+    HostTextCase{"OverlongAndSurrogateStay", "\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",
+                 "\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80"},
+    HostTextCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A drawing of version AC1021 or later is UTF-8: its layer names and texts
+// reach the host in its code page, the same as those of an older drawing
+// written in the code page; an older drawing's bytes stay as they are.
+struct CharacterSetCase {
+    const char* name;
+    const char* version;   // nullptr: no HEADER section
+    std::string layer;
+    std::string text;
+    std::string host_layer;
+    std::string host_text;
+};
+
+class CharacterSets : public Drawing2d, public ::testing::WithParamInterface<CharacterSetCase> {};
+
+TEST_P(CharacterSets, ReachTheHostInItsCodePage)
+{
+    const CharacterSetCase& c = GetParam();
+    DxfWriter w;
+    if (c.version != nullptr) w.begin_section("HEADER")(9, "$ACADVER")(1, c.version).end_section();
+    w.begin_section("ENTITIES")(0, "TEXT")(8, c.layer)(1, c.text)(0, "LINE")(8, c.layer)(11, "1");
+    w.end_section().end_of_file();
+    place_2d_drawing(write(w.result()), given_layer);
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements()[0].text, c.host_text + '\0');
+    EXPECT_EQ(layer_name(elements()[0].record.header.layer), c.host_layer);
+    EXPECT_EQ(elements()[1].record.header.layer, elements()[0].record.header.layer);
+    EXPECT_EQ(fake_host::made().layers_created.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing2d, CharacterSets, ::testing::Values(
+    CharacterSetCase{"Utf8OfAC1021", "AC1021", "Bj\u00f8rn", "V\u00e5lerenga \u20ac", "Bj\xf8rn", "V\xe5lerenga \x80"},
+    CharacterSetCase{"Utf8OfAC1032", "AC1032", "Bj\u00f8rn", "\u4e2d", "Bj\xf8rn", "?"},
+    CharacterSetCase{"CodePageOfAC1018", "AC1018", "Bj\xf8rn", "V\xe5lerenga \x80", "Bj\xf8rn", "V\xe5lerenga \x80"},
+    CharacterSetCase{"BytesOfAC1018StayAsTheyAre", "AC1018", "Bj\u00f8rn", "V\u00e5", "Bj\u00f8rn", "V\u00e5"},
+    CharacterSetCase{"NoHeader", nullptr, "Bj\u00f8rn", "V\u00e5", "Bj\u00f8rn", "V\u00e5"},
+    CharacterSetCase{"CodePageBytesInAUtf8Drawing", "AC1024", "Bj\xf8rn", "V\xe5lerenga", "Bj\xf8rn",
+                     "V\xe5lerenga"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The host refusing the drawing's command: nothing is placed, and it is
 // reported with the command's title and the host's answer.

@@ -81,32 +81,59 @@ TEST_F(GroupReader, LfCrLineEndsNeverFormAnEofGroup)
     EXPECT_TRUE(reader.entities.empty());
 }
 
-TEST_F(GroupReader, OverLongValueLineKeeps1024BytesAndTheRestIsTheNextCode)
+// A line longer than 1024 bytes keeps its first 1024 bytes as its text; the
+// rest up to its line end is dropped, so the groups after it stay in step.
+struct LongLineCase {
+    const char* name;
+    std::size_t length;    // bytes of the long value line
+    const char* lineEnd;
+};
+
+class LongLines : public DxfCaseTest<LongLineCase> {};
+
+TEST_P(LongLines, KeepTheirFirst1024BytesAndTheGroupsAfterThem)
 {
-    // A value of 1030 bytes: 1024 are the layer name, the last six ("    10")
-    // are the code of the next group, whose value is the next line.
-    const std::string layer(1024, 'A');
-    DxfWriter w;
-    w.begin_section("ENTITIES")(0, "LINE")(8, layer + "    10").raw_line("7.25")(20, "1").end_section().end_of_file();
+    const LongLineCase& c = GetParam();
+    // Ends in blanks and digits, which a shifted pairing would read as a code.
+    std::string value(c.length, 'A');
+    value.replace(value.size() - 4, 4, "  10");
+    DxfWriter w(c.lineEnd);
+    w.begin_section("OBJECTS")(0, "MTEXT")(1, value)(3, value).end_section();
+    w.begin_section("ENTITIES")(0, "TEXT")(8, "notes")(1, value)(10, "7.25")(20, "1");
+    w(0, "LINE")(8, value)(10, "3")(11, "4").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
-    const Line& line = entityAt<Line>(reader.entities, 0);
-    EXPECT_EQ(textOf(line.layerName), layer);
-    EXPECT_EQ(line.x1, 7.25);
-    EXPECT_EQ(line.y1, 1.0);
+    ASSERT_EQ(reader.entities.size(), 2u);
+    const auto& text = entityAt<SimpleDxf::Text>(reader.entities, 0);
+    std::string kept = value.substr(0, 1024);
+    while (kept.back() == ' ') kept.pop_back();
+    EXPECT_EQ(textOf(text.text), kept);
+    EXPECT_EQ(textOf(text.layerName), "notes");
+    EXPECT_EQ(text.x, 7.25);
+    EXPECT_EQ(text.y, 1.0);
+    const Line& line = entityAt<Line>(reader.entities, 1);
+    EXPECT_EQ(textOf(line.layerName), kept);
+    EXPECT_EQ(line.x1, 3.0);
+    EXPECT_EQ(line.x2, 4.0);
 }
 
-TEST_F(GroupReader, RestOfAnOverLongCodeLineIsTheValueOfItsGroup)
+INSTANTIATE_TEST_SUITE_P(Dxf, LongLines,
+    ::testing::Values(LongLineCase{"OneByteOver", 1025, "\n"}, LongLineCase{"Text1030", 1030, "\n"},
+                      LongLineCase{"MText2006CrLf", 2006, "\r\n"}, LongLineCase{"LoneCr5000", 5000, "\r"},
+                      LongLineCase{"Megabyte", 1 << 20, "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GroupReader, RestOfAnOverLongCodeLineIsDropped)
 {
-    // 1023 blanks and "8" fill the code line; "walls" is its value, and the
-    // value line written after it becomes the next code.
+    // 1023 blanks and "8" fill the code line's text; "walls" beyond it is
+    // dropped, and the next line is the group's value.
     DxfWriter w;
-    w.begin_section("ENTITIES")(0, "LINE").raw_line(std::string(1023, ' ') + "8walls").raw_line("10").raw_line("2.5");
-    w.end_section().end_of_file();
+    w.begin_section("ENTITIES")(0, "LINE").raw_line(std::string(1023, ' ') + "8walls").raw_line("roads");
+    w(10, "2.5").end_section().end_of_file();
     Reader reader;
     ASSERT_TRUE(reader.read(w.bytes()));
     const Line& line = entityAt<Line>(reader.entities, 0);
-    EXPECT_EQ(textOf(line.layerName), "walls");
+    EXPECT_EQ(textOf(line.layerName), "roads");
     EXPECT_EQ(line.x1, 2.5);
 }
 

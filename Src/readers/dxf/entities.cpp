@@ -29,6 +29,13 @@ void setField(Insert& e, int code, std::string_view v)
     case 42: e.scaleY = toReal(v); break;
     case 43: e.scaleZ = toReal(v); break;
     case 50: e.rotation = toReal(v); break;
+    case 70: e.columnCount = toInt(v); break;
+    case 71: e.rowCount = toInt(v); break;
+    case 44: e.columnSpacing = toReal(v); break;
+    case 45: e.rowSpacing = toReal(v); break;
+    case 210: e.extrusionX = toReal(v); break;
+    case 220: e.extrusionY = toReal(v); break;
+    case 230: e.extrusionZ = toReal(v); break;
     default: break;
     }
 }
@@ -103,6 +110,9 @@ void setField(Text& e, int code, std::string_view v)
     case 20: e.y = toReal(v); break;
     case 30: e.z = toReal(v); break;
     case 1: setText(e.text, v); break;
+    case 210: e.extrusionX = toReal(v); break;
+    case 220: e.extrusionY = toReal(v); break;
+    case 230: e.extrusionZ = toReal(v); break;
     default: break;
     }
 }
@@ -238,6 +248,9 @@ bool Reader::readPolyline(Polyline& polyline)
             case 10: polyline.x = toReal(group.value); break;
             case 20: polyline.y = toReal(group.value); break;
             case 30: polyline.z = toReal(group.value); break;
+            case 210: polyline.extrusionX = toReal(group.value); break;
+            case 220: polyline.extrusionY = toReal(group.value); break;
+            case 230: polyline.extrusionZ = toReal(group.value); break;
             case 71:
                 if (!readVertexCount(polyline.mCount, polyline.mVertices)) return false;
                 break;
@@ -266,6 +279,10 @@ bool Reader::readLwPolyline(Polyline& polyline)
         case 8: setText(polyline.layerName, group.value); break;
         case 90: count = toInt(group.value); break;
         case 70: polyline.flags = toInt(group.value); break;
+        case 38: polyline.elevation = toReal(group.value); break;
+        case 210: polyline.extrusionX = toReal(group.value); break;
+        case 220: polyline.extrusionY = toReal(group.value); break;
+        case 230: polyline.extrusionZ = toReal(group.value); break;
         case 10:
             // Each group 10 opens a vertex, up to the count; the groups 40, 41,
             // 42 and 91 that follow it (widths, bulge, id) are its own and are

@@ -88,6 +88,10 @@ public:
     VertexList nVertices;      // nCount vertices, made when group 72 is read
     VertexList vertices;       // uncounted VERTEX records, or LWPOLYLINE pairs
     std::uint32_t kind = 0;    // 1 POLYLINE, 2 LWPOLYLINE
+    double elevation = 0.0;    // 38, LWPOLYLINE only (a POLYLINE's is its z)
+    double extrusionX = 0.0;   // 210, 220, 230: the normal of the plane drawn in
+    double extrusionY = 0.0;
+    double extrusionZ = 0.0;
 };
 
 class Insert final : public Entity {
@@ -104,6 +108,13 @@ public:
     double scaleY = 0.0;            // 42
     double scaleZ = 0.0;            // 43
     double rotation = 0.0;          // 50, degrees counter-clockwise
+    std::int32_t columnCount = 0;   // 70, copies of a grid (absent: one)
+    std::int32_t rowCount = 0;      // 71
+    double columnSpacing = 0.0;     // 44
+    double rowSpacing = 0.0;        // 45
+    double extrusionX = 0.0;        // 210, 220, 230: the normal of the plane placed in
+    double extrusionY = 0.0;
+    double extrusionZ = 0.0;
     bool all2D = true;
     bool all3D = true;
 };
@@ -184,6 +195,9 @@ public:
     double y = 0.0;
     double z = 0.0;
     OptionalText text;    // 1
+    double extrusionX = 0.0;   // 210, 220, 230
+    double extrusionY = 0.0;
+    double extrusionZ = 0.0;
 };
 
 // The 2D/3D flags of a block's entities taken together: whether any of them

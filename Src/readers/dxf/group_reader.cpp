@@ -10,7 +10,7 @@ namespace SimpleDxf {
 
 namespace {
 
-constexpr std::size_t line_limit = 1024;   // bytes a line holds; the rest is the next line
+constexpr std::size_t line_limit = 1024;   // bytes of a line's text; the rest of the line is dropped
 constexpr std::uint8_t CR = 13;
 constexpr std::uint8_t LF = 10;
 
@@ -48,7 +48,9 @@ std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std:
     const std::size_t limit = std::min(size, start + line_limit);
     while (end < limit && (data[end] > CR || !line_stops[data[end]])) ++end;
     const std::size_t text_end = end;
-    while (end < limit && data[end] != CR && data[end] != LF) ++end;   // after a zero byte
+    // What follows a zero byte, or the text's limit, is dropped up to the line
+    // end, so that a long value line never shifts the groups after it.
+    while (end < size && data[end] != CR && data[end] != LF) ++end;
     std::size_t next = end;
     if (next < size && data[next] == CR) ++next;
     if (next < size && data[next] == LF) ++next;
@@ -58,9 +60,9 @@ std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std:
 }
 
 // Takes one line from `data` at `position` (which is below `size`; the
-// buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, at
-// most line_limit of them, then a CR and an LF if they follow. The text ends
-// at a zero byte inside the line and is trimmed.
+// buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, then a
+// CR and an LF if they follow. The text is the line's first line_limit bytes,
+// ends at a zero byte inside the line and is trimmed.
 inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
 {
     const std::size_t start = position;
