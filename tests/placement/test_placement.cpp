@@ -852,10 +852,61 @@ TEST_F(Placement, TwoImportsIntoOneProjectTextureEachTheirOwnMesh)
     EXPECT_EQ(meshes[1]->record.mesh.surface_material, 301u) << "the second mesh gets its own material";
     EXPECT_TRUE(reports().empty());
 
-    // The same package a second time: the host refuses the name, and says so.
+    // The same package a second time takes the material its first import made.
     place_import_selection(selection(), side_files());
     EXPECT_EQ(materials.size(), 2u);
-    EXPECT_EQ(reports(), (std::vector<std::string>{"The material Quorvik_Ortophoto_Kart could not be created"}));
+    EXPECT_TRUE(reports().empty());
+    const auto again = elements_of(host_element_type::Mesh, mesh_command);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[2]->record.mesh.surface_material, 300u) << "the first import's material";
+}
+
+// A package name too long for the record gives up its end, never the
+// category word: every part keeps a name of its own, at most 255 units, and
+// a character of two units is not cut in half.
+TEST_F(Placement, ALongPackageNameIsShortenedBeforeTheCategoryWord)
+{
+    add_entries({0, 1, 2, 3, 4, 5, 6});
+    const std::vector<std::string> words = {"Terreng", "Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
+    // 251 letters; then a character of two units where "Veg" would cut it.
+    const std::string map = "\xF0\x9F\x97\xBA";
+    for (const std::string& name : {std::string(251, 'n'), std::string(250, 'n') + map + "nnn"}) {
+        SCOPED_TRACE(name.size());
+        fake_host::made().libparts.clear();
+        import_locations locations = side_files();
+        locations.package_name = text(name.c_str());
+        place_import_selection(selection(), locations);
+        std::vector<std::string> names = part_names();
+        names.erase(std::remove(names.begin(), names.end(), "Quorvik_XYZ"), names.end());
+        ASSERT_EQ(names.size(), words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string& part = names[i];
+            EXPECT_EQ(part.substr(part.size() - words[i].size() - 1), "_" + words[i]);
+            EXPECT_LE(QZ::UniString(part.c_str(), CC_UTF8).GetLength(), 255u) << part;
+            EXPECT_EQ(part.substr(0, 200), name.substr(0, 200));
+        }
+        EXPECT_EQ(names[2], std::string(name.size() == 251 ? 251 : 250, 'n') + "_Veg");
+        EXPECT_EQ(names[6], std::string(244, 'n') + "_Vegetasjon");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two parts of one name";
+    }
+}
+
+TEST_F(Placement, ATerrainImportedAfterTheOtherPartsTakesThePackagesMaterial)
+{
+    add_entries({1, 100});
+    place_import_selection(selection(), side_files());
+    entries_.clear();
+    add_entries({0});
+    place_import_selection(selection(), side_files());
+    const auto& materials = fake_host::made().materials;
+    ASSERT_EQ(materials.size(), 1u);
+    EXPECT_EQ(materials[0].image, (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string());
+    const auto meshes = elements_of(host_element_type::Mesh, mesh_command);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]->record.mesh.surface_material, materials[0].record.header.index);
+    EXPECT_NE(meshes[0]->record.mesh.surface_material, 0u);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Placement, APartThatCannotBeMadeIsStillPlacedAndFailsWithTheParameterReport)
