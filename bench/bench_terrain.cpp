@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -156,6 +157,69 @@ void BM_TerrainBuild(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+// Hostile terrains on an n by n grid: kind 0 an outline whose top is a comb
+// of upright 1 mm teeth (10,000 points) starting at its top left corner,
+// kind 1 the same comb leaning 5e-5 (each flank 0.5 mm across 10 m), kind 2
+// the leaning comb over a terrain whose x are all NaN.
+void BM_TerrainHostile(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    const double side = double(n - 1);
+    const auto folder = std::filesystem::temp_directory_path() / ("quorvik-bench-hostile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<grid_mesh> tiles = terrain_tiles(n);
+    if (kind == 2) {
+        for (grid_mesh& tile : tiles) {
+            for (std::size_t i = 0; i < tile.xyz.size(); i += 3) tile.xyz[i] = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+    write_model(folder / "terrain.3ds", tiles);
+    const QF::Location terrain = location_of(folder / "terrain.3ds");
+    const QF::Location none;
+
+    host_table::set(fake_host::reset_table());
+    terrain_job job;
+    job.terrain = &terrain;
+    job.road = &none;
+    job.water = &none;
+    job.contour_pen = 61;
+    const double lo = 0.05 * side, hi = 0.95 * side;
+    job.area.Push(API_Coord{lo, lo});
+    job.area.Push(API_Coord{hi, lo});
+    job.area.Push(API_Coord{hi, hi});
+    if (kind == 0) {
+        for (int k = 2499; k >= 0; --k) {
+            const double x = lo + 1e-3 * k;
+            job.area.Push(API_Coord{x + 5e-4, hi});
+            job.area.Push(API_Coord{x + 5e-4, hi + 1.0});
+            job.area.Push(API_Coord{x, hi + 1.0});
+            job.area.Push(API_Coord{x, hi});
+        }
+    } else {
+        for (int k = 4999; k >= 0; --k) {
+            const double x = lo + 1e-3 * k;
+            job.area.Push(API_Coord{x + 1e-3, hi});
+            job.area.Push(API_Coord{x + 5e-4, hi + 10.0});
+        }
+    }
+    job.area.Push(API_Coord{lo, hi});
+    job.area.Push(API_Coord{lo, lo});
+
+    const QZ::UniString title("Placing QUORVIK mesh elements", CC_UTF8);
+    null_buffer sink;
+    std::streambuf* const trace = std::cout.rdbuf(&sink);
+    for (auto _ : state) {
+        fake_host::made().elements.clear();
+        benchmark::DoNotOptimize(
+            QLAPI_CallUndoableCommand(title, [&] { return terrain_mesh_builder::instance().build(job); }));
+    }
+    std::cout.rdbuf(trace);
+    state.counters["vertices"] = double(n) * n;
+    state.counters["outline"] = double(job.area.GetSize());
+    std::filesystem::remove_all(folder);
+}
+
 // Reading the terrain model of BM_TerrainBuild: its file and the 3DS reader.
 void BM_TerrainRead(benchmark::State& state)
 {
@@ -191,6 +255,15 @@ BENCHMARK(BM_TerrainBuild)
     ->Args({800, 2000})
     ->Args({800, 8000})
     ->Args({100, 32000})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_TerrainHostile)
+    ->Args({316, 0})
+    ->Args({632, 0})
+    ->Args({316, 1})
+    ->Args({632, 1})
+    ->Args({316, 2})
+    ->Args({632, 2})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -19,10 +19,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The build's programs (the resource compiler, the tests) run under wine64,
 # in a wine prefix of the build folder, without wine's debug chatter, and find
-# the stand-in runtime's DLL on wine's search path (drive Z: is /).
+# the stand-in runtime's DLL (in the build's program folder, bin/) on wine's
+# search path (drive Z: is /).
 find_program(QUORVIK_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(QUORVIK_WINE64)
-  string(REPLACE "/" "\\" runtime_folder "Z:${CMAKE_BINARY_DIR}/HostSim/runtime")
+  string(REPLACE "/" "\\" runtime_folder "Z:${CMAKE_BINARY_DIR}/bin")
   set(CMAKE_CROSSCOMPILING_EMULATOR
     env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "WINEPATH=${runtime_folder}" WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml= "${QUORVIK_WINE64}")

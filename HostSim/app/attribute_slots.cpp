@@ -86,7 +86,7 @@ std::optional<stored_attribute> attribute_of(const HostSession& session, const h
         const std::optional<std::string> texture_name =
             field_text(material.texture.name, std::size(material.texture.name));
         if (!texture_name) return std::nullopt;
-        const std::optional<std::string> image = location_path(material.texture.image);
+        const std::optional<std::filesystem::path> image = location_path(material.texture.image);
         if (!texture_name->empty() || image) {
             stored_texture texture;
             texture.name = *texture_name;

@@ -8,7 +8,7 @@ const char* const sim_usage =
     "usage: strucora-sim [--help] [--host 24|25|26] [--plugin DIR] [--workspace DIR] [--language NOR|ENG]\n"
     "                    [--answers FILE | --interactive] [--fail-slot NAME=CODE[@N]]\n"
     "                    [--fail-request CODE=CODE[@N]] [--fail-memory N] [--utf8-invalid] [--clock SECONDS]\n"
-    "                    <command>...\n"
+    "                    [--stop-unpack-after N] <command>...\n"
     "  menu ID   pick the menu item with that string-list id\n"
     "  demo      the embedded default run in a fresh project\n";
 
@@ -108,6 +108,13 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
                 return false;
             }
             options.clock = static_cast<std::int64_t>(number);
+        } else if (arg == "--stop-unpack-after") {
+            if (!value_of(value)) return false;
+            if (!parse_unsigned(value, SIZE_MAX, number) || number == 0) {
+                error = "--stop-unpack-after takes a number of files from 1, not " + std::string(value);
+                return false;
+            }
+            options.stop_unpack_after = static_cast<std::size_t>(number);
         } else if (arg == "menu") {
             if (!value_of(value)) return false;
             if (!parse_unsigned(value, UINT16_MAX, number)) {

@@ -22,6 +22,7 @@ struct sim_options {
     std::size_t fail_memory = 0;                  // 0: no failing request
     bool utf8_invalid = false;
     std::optional<std::int64_t> clock;            // --clock: the calendar time held still, in seconds
+    std::size_t stop_unpack_after = 0;            // --stop-unpack-after: the process ends after N unpacked files
     bool demo = false;
     bool help = false;                            // --help: print the usage, run nothing
     std::vector<std::uint16_t> menu_picks;        // in the order given

@@ -87,7 +87,7 @@ void print_demo_summary(const HostSession& session)
     std::cerr << '\n';
     for (const std::string& report : session.reports) std::cerr << "demo: report: " << report << '\n';
     std::cerr << "demo: " << session.reports.size() << " reports, " << sim::platform::opened().size()
-              << " links opened, " << session.model().elements().size() << " elements in the project\n";
+              << " links opened, " << session.model().element_count() << " elements in the project\n";
     std::map<std::string, std::size_t> kinds;
     for (const nlohmann::json& element : session.model().elements()) ++kinds[element.value("kind", std::string("?"))];
     for (const auto& [kind, count] : kinds) std::cerr << "  " << count << ' ' << kind << '\n';

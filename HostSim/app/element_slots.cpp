@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace QUORVIK_SIM_VERSION_NS {
 namespace {
@@ -100,17 +102,19 @@ void describe_object(const HostSession& session, const host_object_record& objec
     const part_entry* part = session.model().libraries().part_at(object.libpart_index);
     require(part != nullptr && part->kind == host_libpart_kind::Object, APIERR_BADINDEX);
     require(finite(object.position) && std::isfinite(object.level) && std::isfinite(object.angle), APIERR_BADPARS);
-    // The parameters that differ from the part's own values.
+    // The parameters that differ from the part's own values (the last of a
+    // name counts), looked up by name.
     nlohmann::json changed = nlohmann::json::object();
     const handle_view<const host_parameter_record> params = view_handle<const host_parameter_record>(memo.params);
     require(params.state != handle_state::bad, APIERR_BADPARS);
+    std::unordered_map<std::string_view, const stored_parameter*> saved_by_name;
+    saved_by_name.reserve(part->content.parameters.size());
+    for (const stored_parameter& p : part->content.parameters) saved_by_name.insert_or_assign(p.name, &p);
     for (const host_parameter_record& record : params.entries) {
         stored_parameter parameter;
         require(stored_from_record(record, parameter), APIERR_BADPARS);
-        const stored_parameter* saved = nullptr;
-        for (const stored_parameter& p : part->content.parameters)
-            if (p.name == parameter.name) saved = &p;
-        if (saved != nullptr && *saved == parameter) continue;
+        const auto saved = saved_by_name.find(parameter.name);
+        if (saved != saved_by_name.end() && *saved->second == parameter) continue;
         const nlohmann::json json = parameter_json(parameter);
         changed[parameter.name] = json.contains("value") ? json["value"] : json["values"];
     }

@@ -98,7 +98,7 @@ host_error libpart_create(void* token, ::host_libpart_record* plug_part)
         const std::optional<std::string> name = part_name(part);
         const std::optional<std::string> unique_id = field_text(part.unique_id, host_libpart_unique_id_size);
         if (!name || !unique_id) return APIERR_BADNAME;
-        const std::optional<std::string> folder = location_path(part.location);
+        const std::optional<std::filesystem::path> folder = location_path(part.location);
         if (!folder) return APIERR_BADPARS;
         stored_part header;
         header.name = *name;
@@ -230,7 +230,7 @@ host_error libpart_register(void* token, ::host_libpart_record* plug_part)
     return host_slots::serve(host_slot::libpart_register, token, true, [&](HostSession& session) {
         if (plug_part == nullptr) return APIERR_BADPARS;
         host_libpart_record& part = *own(plug_part);
-        const std::optional<std::string> file = location_path(part.location);
+        const std::optional<std::filesystem::path> file = location_path(part.location);
         if (!file) return APIERR_BADPARS;
         std::int32_t index = 0;
         const host_error answer = session.model().libraries().register_file(*file, part.kind, index);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,6 +25,14 @@ bool usable_part_name(std::string_view name)
     for (const char c : name)
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
     return true;
+}
+
+// What the store keeps of a part: its sections (scripts of many megabytes)
+// are its file's; the host needs only its header and parameters.
+stored_part without_sections(stored_part part)
+{
+    std::vector<stored_section>().swap(part.sections);
+    return part;
 }
 
 } // namespace
@@ -60,13 +69,18 @@ host_error LibraryStore::set_libraries(std::vector<library_entry> libraries)
     const std::optional<fs::path> plugin =
         plugin_library_ >= 0 ? std::optional<fs::path>(libraries_[static_cast<std::size_t>(plugin_library_)].folder)
                              : std::nullopt;
+    // Only folders new to the list are read: the parts of the listed ones
+    // are known, those saved since among them.
+    std::set<fs::path> scanned;
+    for (const library_entry& library : libraries_) scanned.insert(library.folder);
     libraries_ = std::move(libraries);
     plugin_library_ = -1;
     for (std::size_t k = 0; k < libraries_.size() && plugin; ++k)
         if (libraries_[k].folder == *plugin) plugin_library_ = static_cast<std::int32_t>(k);
     for (std::size_t k = 0; k < libraries_.size() && plugin_library_ < 0; ++k)
         if (libraries_[k].kind == 4) plugin_library_ = static_cast<std::int32_t>(k);
-    scan_libraries();
+    for (const library_entry& library : libraries_)
+        if (scanned.insert(library.folder).second) scan_folder(library.folder);
     return NoError;
 }
 
@@ -161,7 +175,7 @@ host_error LibraryStore::save_part(std::string_view name, std::int32_t& index)
     if (!open_ || open_->content.name != name) return APIERR_REFUSEDCMD;
     // A section still open is closed with what it holds.
     if (open_->section) end_section();
-    const fs::path file = open_->folder / (open_->content.name + std::string(libpart_file_extension));
+    const fs::path file = open_->folder / sim::paths::from_utf8(open_->content.name + std::string(libpart_file_extension));
     std::string error;
     if (!write_text_file_replacing(file, libpart_file_text(open_->content), error)) {
         std::cerr << "strucora-sim: library part not saved: " << error << '\n';
@@ -169,7 +183,7 @@ host_error LibraryStore::save_part(std::string_view name, std::int32_t& index)
         return QF_CreationError;
     }
     part_entry& entry = enter_part(open_->content.name, open_->content.kind, file);
-    entry.content = std::move(open_->content);
+    entry.content = without_sections(std::move(open_->content));
     open_.reset();
     index = entry.index;
     return NoError;
@@ -201,7 +215,7 @@ void LibraryStore::scan_folder(const fs::path& folder)
         const fs::path file = it->path().lexically_normal();
         std::string name = part.name;
         part_entry& entry = enter_part(std::move(name), part.kind, file);
-        entry.content = std::move(part);
+        entry.content = without_sections(std::move(part));
     }
 }
 
@@ -265,7 +279,9 @@ bool LibraryStore::load(const nlohmann::json& project, std::string& error)
         part_entry& entry = enter_part(std::move(name), kind, file);
         std::string text;
         std::string ignored;
-        if (kind == 4 && read_text_file(file, text, ignored)) read_libpart_file_text(text, entry.content, ignored);
+        stored_part part;
+        if (kind == 4 && read_text_file(file, text, ignored) && read_libpart_file_text(text, part, ignored))
+            entry.content = without_sections(std::move(part));
     }
     return true;
 }

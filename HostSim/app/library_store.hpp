@@ -32,7 +32,7 @@ struct part_entry {
     std::uint32_t kind = 4;
     std::string name;
     std::filesystem::path file;         // absolute
-    stored_part content;                // parameters and sections as saved
+    stored_part content;                // header and parameters as saved (the sections are in the file)
 };
 
 class LibraryStore {
@@ -44,7 +44,8 @@ public:
     // Position in libraries() of the library the plug-in writes into, or -1.
     std::int32_t plugin_library() const noexcept { return plugin_library_; }
     // 'SLIB': every folder must exist; the plug-in's library stays the same
-    // folder when it is still listed, else the first of kind 4.
+    // folder when it is still listed, else the first of kind 4. Only folders
+    // new to the list are read for parts.
     host_error set_libraries(std::vector<library_entry> libraries);
     // 'ALIB': an existing folder; one already listed is not added twice.
     host_error add_library(const std::filesystem::path& folder);

@@ -5,45 +5,21 @@
 #include "run.hpp"
 #include "sim/control.hpp"
 
+#include "package/utf8_text.hpp"
+
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
-namespace {
-
-// The arguments after the program's name, in UTF-8. On Windows they come
-// from the wide command line: argv holds them in the ANSI code page.
-std::vector<std::string> utf8_arguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
-{
-#ifdef _WIN32
-    struct LocalFreer {
-        void operator()(LPWSTR* block) const noexcept { LocalFree(block); }
-    };
-    int count = 0;
-    const std::unique_ptr<LPWSTR, LocalFreer> wide(CommandLineToArgvW(GetCommandLineW(), &count));
-    if (!wide) return {};
-    std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(sim::paths::utf8(std::filesystem::path(wide.get()[i])));
-    return arguments;
-#else
-    return std::vector<std::string>(argv + 1, argv + argc);
-#endif
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     try {
-        const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+        // UTF-8; on Windows from the wide command line, as argv holds the
+        // arguments in the ANSI code page.
+        const std::vector<std::string> arguments = qpkg::utf8_arguments(argc, argv);
         const std::vector<std::string_view> args(arguments.begin(), arguments.end());
         sim_options options;
         std::string error;

@@ -1,5 +1,8 @@
 #include "project_model.hpp"
 
+#include "pretty_json.hpp"
+
+#include <algorithm>
 #include <utility>
 
 void ProjectModel::set_workspace(const std::filesystem::path& root, const std::filesystem::path& libraries)
@@ -77,18 +80,43 @@ bool ProjectModel::load(const nlohmann::json& project, std::string& error)
         return false;
     if (const auto found = project.find("storeys"); found != project.end() && !load_storeys(*found, error))
         return false;
-    if (const auto found = project.find("elements"); found != project.end()) elements_ = *found;
+    if (const auto found = project.find("elements"); found != project.end())
+        for (const nlohmann::json& element : *found) add_element(element);
     if (const auto found = project.find("geolocation"); found != project.end()) geolocation_ = *found;
     if (const auto found = project.find("project_location"); found != project.end()) project_location_ = *found;
     complete();
     return true;
 }
 
+void ProjectModel::add_element(const nlohmann::json& element)
+{
+    constexpr std::size_t block_size = std::size_t{1} << 20;
+    const std::string text = compact_json(element);
+    if (element_blocks_.empty() || element_blocks_.back().size() + text.size() > element_blocks_.back().capacity()) {
+        element_blocks_.emplace_back().reserve(std::max(block_size, text.size()));
+    }
+    std::string& block = element_blocks_.back();
+    element_places_.push_back({element_blocks_.size() - 1, block.size(), block.size() + text.size()});
+    block += text;
+}
+
+std::string_view ProjectModel::element_text(std::size_t k) const
+{
+    const element_place& place = element_places_[k];
+    return std::string_view(element_blocks_[place.block]).substr(place.begin, place.end - place.begin);
+}
+
+nlohmann::json ProjectModel::elements() const
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t k = 0; k < element_count(); ++k) list.push_back(nlohmann::json::parse(element_text(k)));
+    return list;
+}
+
 void ProjectModel::write(nlohmann::json& project, int host_version) const
 {
     libraries_.write(project);
     project["attributes"] = attributes_.to_json();
-    project["elements"] = elements_;
     nlohmann::json storeys = nlohmann::json::array();
     for (std::size_t k = 0; k < storeys_.size(); ++k) {
         const storey_entry& storey = storeys_[k];

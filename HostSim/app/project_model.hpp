@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct storey_entry {
@@ -34,12 +35,18 @@ public:
     // The project state of an earlier run's project.json; false with a message
     // when a key of the project has the wrong shape (nothing is taken then).
     bool load(const nlohmann::json& project, std::string& error);
-    // Writes the project keys; the location under the key of the host version
+    // Writes the project keys but the elements (those are written one by one,
+    // element_text); the location under the key of the host version
     // ("geolocation" for 25 and 26, "project_location" for 24).
     void write(nlohmann::json& project, int host_version) const;
 
-    const nlohmann::json& elements() const noexcept { return elements_; }
-    void add_element(nlohmann::json element) { elements_.push_back(std::move(element)); }
+    // The elements in the order they were made, each kept as its compact JSON
+    // text: a few bytes a number rather than a tree of values.
+    void add_element(const nlohmann::json& element);
+    std::size_t element_count() const noexcept { return element_places_.size(); }
+    std::string_view element_text(std::size_t k) const;
+    // Every element read back as JSON (a copy, for the demo's summary and tests).
+    nlohmann::json elements() const;
 
     LibraryStore& libraries() noexcept { return libraries_; }
     const LibraryStore& libraries() const noexcept { return libraries_; }
@@ -61,7 +68,16 @@ private:
     std::filesystem::path default_library_;
     LibraryStore libraries_;
     AttributeStore attributes_;
-    nlohmann::json elements_ = nlohmann::json::array();
+    // The elements' texts one after another in blocks of about a megabyte,
+    // which never move once written (a growing single string would copy
+    // itself and hold both copies at once).
+    struct element_place {
+        std::size_t block = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::vector<std::string> element_blocks_;
+    std::vector<element_place> element_places_;
     std::vector<storey_entry> storeys_;
     std::size_t current_storey_ = 0;
     nlohmann::json geolocation_;        // null until set

@@ -1,8 +1,10 @@
 #include "project_output.hpp"
 
+#include "pretty_json.hpp"
 #include "sim/control.hpp"
 #include "text_file.hpp"
 
+#include <string_view>
 
 namespace {
 
@@ -26,6 +28,58 @@ nlohmann::json closed_dialogs_json()
         dialogs.push_back({{"id", dialog.id}, {"items", std::move(items)}});
     }
     return dialogs;
+}
+
+// The elements as a list that stands at two spaces, each written and handed
+// on before the next.
+void write_elements(std::ostream& out, const ProjectModel& model, std::string& buffer)
+{
+    constexpr std::size_t element_indent = 4;
+    constexpr std::size_t flush_size = std::size_t{1} << 20;
+    if (model.element_count() == 0) {
+        buffer += "[]";
+        return;
+    }
+    buffer += '[';
+    for (std::size_t k = 0; k < model.element_count(); ++k) {
+        buffer += k == 0 ? "\n" : ",\n";
+        buffer.append(element_indent, ' ');
+        append_pretty_json(buffer, model.element_text(k), element_indent);
+        if (buffer.size() >= flush_size) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    }
+    buffer += "\n  ]";
+}
+
+// The project object in the pretty form, its keys in order, with "elements"
+// where it sorts among them.
+void write_project(std::ostream& out, const nlohmann::json& keys, const ProjectModel& model)
+{
+    constexpr std::string_view elements_key = "elements";
+    std::string buffer;
+    bool first = true;
+    const auto key_line = [&](std::string_view key) {
+        buffer += first ? "{\n  " : ",\n  ";
+        buffer += compact_json(nlohmann::json(key));
+        buffer += ": ";
+        first = false;
+    };
+    bool elements_written = false;
+    const auto elements = [&] {
+        key_line(elements_key);
+        write_elements(out, model, buffer);
+        elements_written = true;
+    };
+    for (const auto& [key, value] : keys.items()) {
+        if (!elements_written && std::string_view(key) > elements_key) elements();
+        key_line(key);
+        append_pretty_json(buffer, compact_json(value), 2);
+    }
+    if (!elements_written) elements();
+    buffer += "\n}\n";
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
 } // namespace
@@ -77,8 +131,9 @@ nlohmann::json project_json(const HostSession& session, const memory_after_run& 
     return project;
 }
 
-bool write_project_file(const std::filesystem::path& file, const nlohmann::json& project, std::string& error)
+bool write_project_file(const std::filesystem::path& file, const HostSession& session, const memory_after_run& memory,
+                        std::string& error)
 {
-    return write_text_file_replacing(
-        file, project.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n', error);
+    const nlohmann::json keys = project_json(session, memory);
+    return write_file_replacing(file, [&](std::ostream& out) { write_project(out, keys, session.model()); }, error);
 }

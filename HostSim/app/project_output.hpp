@@ -26,7 +26,11 @@ struct memory_after_run {
     bool plugin_unloaded = true;
 };
 
+// The keys of project.json but "elements": the project and what the user saw.
 nlohmann::json project_json(const HostSession& session, const memory_after_run& memory);
-// Writes through a temporary file beside it, so that a failed write leaves the
+// Writes project.json: the keys of project_json in their order, with the
+// model's elements streamed in their place one by one, nothing of them copied.
+// Through a temporary file beside it, so that a failed write leaves the
 // earlier project in place.
-bool write_project_file(const std::filesystem::path& file, const nlohmann::json& project, std::string& error);
+bool write_project_file(const std::filesystem::path& file, const HostSession& session, const memory_after_run& memory,
+                        std::string& error);

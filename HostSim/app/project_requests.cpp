@@ -41,16 +41,16 @@ host_error set_libraries(HostSession& session, const void* first)
     const auto& list = *static_cast<const library_list*>(first);
     std::vector<library_entry> libraries;
     for (const API_LibraryInfo& info : list) {
-        const std::optional<std::string> path = location_path(&info.location);
+        const std::optional<fs::path> path = location_path(&info.location);
         if (!path) return APIERR_BADPARS;
         library_entry library;
-        library.folder = sim::paths::from_utf8(*path);
+        library.folder = *path;
         library.kind = info.kind;
 #if QUORVIK_HOST_VERSION >= 25
         const QZ::HostString name = info.name.ToCStr(CC_UTF8);
         library.name = std::string(name.data(), name.size());
 #endif
-        if (library.name.empty()) library.name = sim::paths::utf8(sim::paths::from_utf8(*path).filename());
+        if (library.name.empty()) library.name = sim::paths::utf8(path->filename());
         libraries.push_back(std::move(library));
     }
     return session.model().libraries().set_libraries(std::move(libraries));
@@ -58,7 +58,7 @@ host_error set_libraries(HostSession& session, const void* first)
 
 host_error add_library(HostSession& session, const void* first)
 {
-    const std::optional<std::string> path = location_path(static_cast<const QF::Location*>(first));
+    const std::optional<fs::path> path = location_path(static_cast<const QF::Location*>(first));
     if (!path) return APIERR_BADPARS;
     return session.model().libraries().add_library(*path);
 }
@@ -67,15 +67,15 @@ host_error add_library(HostSession& session, const void* first)
 // replaced only when asked. Stops at the first file that cannot be copied.
 host_error copy_files(const void* first, const void* second, const void* third)
 {
-    const std::optional<std::string> folder = location_path(static_cast<const QF::Location*>(first));
+    const std::optional<fs::path> folder = location_path(static_cast<const QF::Location*>(first));
     if (!folder || second == nullptr) return APIERR_BADPARS;
     const bool overwrite = third != nullptr && *static_cast<const bool*>(third);
     std::error_code ec;
     if (!fs::is_directory(*folder, ec)) return QF_FolderNotFound;
     for (const QF::Location& file : *static_cast<const QZ::Array<QF::Location>*>(second)) {
-        const std::optional<std::string> source = location_path(&file);
+        const std::optional<fs::path> source = location_path(&file);
         if (!source || !fs::is_regular_file(*source, ec)) return QF_FileNotFound;
-        const fs::path target = fs::path(*folder) / fs::path(*source).filename();
+        const fs::path target = *folder / source->filename();
         if (fs::exists(target, ec) && !overwrite) return APIERR_NAMEALREADYUSED;
         fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
         if (ec) return QF_CreationError;

@@ -43,13 +43,13 @@ void set_field_text(char16_t* field, std::size_t units, std::string_view utf8)
     field[length] = u'\0';
 }
 
-std::optional<std::string> location_path(const QF::Location* location)
+std::optional<std::filesystem::path> location_path(const QF::Location* location)
 {
     if (location == nullptr || location->IsEmpty()) return std::nullopt;
     QZ::UniString path;
     if (location->ToPath(&path) != NoError) return std::nullopt;
     const QZ::HostString utf8 = path.ToCStr(CC_UTF8);
-    return std::string(utf8.data(), utf8.size());
+    return sim::paths::from_utf8(std::string_view(utf8.data(), utf8.size()));
 }
 
 handle_state handle_bytes(QWHandle handle, std::size_t entry_size, std::size_t& count)

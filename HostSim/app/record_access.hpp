@@ -8,6 +8,7 @@
 #include "host/memory_handles.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,8 +24,9 @@ void set_field_text(char* field, std::size_t size, std::string_view utf8);
 void set_field_text(char16_t* field, std::size_t units, std::string_view utf8);
 std::string utf8_of_units(std::u16string_view units);
 
-// The path of a location; none for a null or empty location.
-std::optional<std::string> location_path(const QF::Location* location);
+// The path of a location, made from its UTF-8 text (wide on Windows, never
+// through the system's code page); none for a null or empty location.
+std::optional<std::filesystem::path> location_path(const QF::Location* location);
 
 enum class handle_state { absent, bad, ok };
 

@@ -122,6 +122,9 @@ int run_host(const sim_options& options)
     // with), held still when asked so that a run can be repeated exactly.
     if (options.clock) sim::clock::set_time(*options.clock);
     else sim::clock::use_system_time();
+    // A test of an interrupted import: the process ends midway through an
+    // unpack, as if it were killed.
+    sim::archive::stop_after(options.stop_unpack_after);
 
 
     PluginModule module;
@@ -144,7 +147,7 @@ int run_host(const sim_options& options)
     memory.plugin_unloaded = module.close();
     memory.after_unload = live_now();
 
-    if (!write_project_file(paths.project_file, project_json(session, memory), error)) return refuse(error);
+    if (!write_project_file(paths.project_file, session, memory, error)) return refuse(error);
     if (options.demo) print_demo_summary(session);
     if (!outcome.ok) return refuse(outcome.message);
     if (const std::string leftover = sim::dialogs::leftover_message(); !leftover.empty()) return refuse(leftover);

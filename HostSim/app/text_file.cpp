@@ -32,12 +32,19 @@ bool read_json_file(const std::filesystem::path& file, nlohmann::json& value, st
 
 bool write_text_file_replacing(const std::filesystem::path& file, std::string_view text, std::string& error)
 {
+    return write_file_replacing(
+        file, [text](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); }, error);
+}
+
+bool write_file_replacing(const std::filesystem::path& file, const std::function<void(std::ostream&)>& write,
+                          std::string& error)
+{
     std::filesystem::path temporary = file;
     temporary += ".new";
     std::error_code ec;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        write(out);
         out.close();
         if (!out) {
             error = "cannot write " + sim::paths::utf8(temporary);

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -16,3 +18,6 @@ bool read_json_file(const std::filesystem::path& file, nlohmann::json& value, st
 // out, then renames it over the file: a write that fails (a full disk) leaves
 // the old file as it was and no cut one. False with a message on failure.
 bool write_text_file_replacing(const std::filesystem::path& file, std::string_view text, std::string& error);
+// The same for a file that `write` streams out piece by piece.
+bool write_file_replacing(const std::filesystem::path& file, const std::function<void(std::ostream&)>& write,
+                          std::string& error);

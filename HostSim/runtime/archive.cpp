@@ -1,11 +1,13 @@
 // The archive reader of the stand-in runtime: unpacks a zip archive (untrusted
 // input) into a folder, whole or not at all. Only files and folders with
-// relative paths that stay below the folder are taken; links and every other
-// kind of entry fail the archive. Files are written under a temporary name and
-// renamed once complete; on any failure everything made so far is removed.
+// relative paths of portable names that stay below the folder are taken;
+// links and every other kind of entry fail the archive. Files are written
+// under a temporary name and renamed once complete; on any failure everything
+// made so far is removed.
 #include "host/archive.hpp"
 
 #include "host/diagnostics.hpp"
+#include "portable_name.hpp"
 #include "sim/control.hpp"
 #include "utf.hpp"
 
@@ -13,10 +15,12 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,15 +43,30 @@ constexpr std::uint64_t largest_unpacked = std::uint64_t{16} << 30;
 // Left free on the disk after the extraction.
 constexpr std::uint64_t free_space_margin = std::uint64_t{64} << 20;
 
+// The test control that ends the process midway through an extraction.
+std::size_t stop_after_files = 0;
+std::size_t files_written = 0;
+
 struct ReaderClose {
     void operator()(archive* a) const noexcept { archive_read_free(a); }
 };
 
 #ifdef _WIN32
 
-// On Windows the archive library keeps entry names wide and answers UTF-8
-// without the locale.
+// On Windows the archive library keeps entry names wide; its UTF-8 form goes
+// through the C locale there and fails beyond U+00FF, so the wide form is
+// taken. A name that was not UTF-8 in the archive comes with a warning and
+// replacement characters.
 class Utf8Names {};
+
+std::optional<std::string> entry_name(archive_entry* entry, int header)
+{
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (wide == nullptr) return std::nullopt;
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(wide), std::char_traits<wchar_t>::length(wide));
+    if (header == ARCHIVE_WARN && text.find(u'\uFFFD') != std::u16string_view::npos) return std::nullopt;
+    return sim::utf::to_utf8(text);
+}
 
 // A new file for writing, never one that exists; binary, so no byte changes.
 int create_new_file(const stdfs::path& path)
@@ -67,6 +86,13 @@ int create_new_file(const stdfs::path& path) { return ::open(path.c_str(), O_WRO
 int open_archive(archive* reader, const stdfs::path& file)
 {
     return archive_read_open_filename(reader, file.c_str(), 64 * 1024);
+}
+
+std::optional<std::string> entry_name(archive_entry* entry, int /*header*/)
+{
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    if (utf8 == nullptr) return std::nullopt;
+    return std::string(utf8);
 }
 
 // Entry names come as UTF-8 whatever the process locale is: the archive
@@ -117,23 +143,36 @@ private:
 
 bool is_separator(char c) noexcept { return c == '/' || c == '\\'; }
 
-// The path's components, "." and empty ones dropped; false when a component
-// is ".." or the path is absolute (also "C:" and "\\" forms).
+// The path's components, "." and empty ones dropped; false when the path is
+// absolute ("/", "\\") or a component is not a portable name: "..", a drive
+// ("C:" anywhere, which would replace the path joined so far on Windows),
+// trailing dots and spaces, device names.
 bool relative_components(std::string_view path, std::vector<std::string_view>& parts)
 {
     parts.clear();
     if (path.empty() || is_separator(path.front())) return false;
-    if (path.size() >= 2 && path[1] == ':') return false;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = start;
         while (end < path.size() && !is_separator(path[end])) ++end;
         const std::string_view part = path.substr(start, end - start);
-        if (part == "..") return false;
-        if (!part.empty() && part != ".") parts.push_back(part);
+        if (!part.empty() && part != ".") {
+            if (!sim::names::is_portable_name(part)) return false;
+            parts.push_back(part);
+        }
         start = end + 1;
     }
     return true;
+}
+
+// Whether the compression of the entry just read is one the reader takes on
+// every platform (stored or deflate); the zip reader names it in the format
+// name, "ZIP 2.0 (deflation)".
+bool is_portable_method(archive* reader)
+{
+    const char* format = archive_format_name(reader);
+    const std::string_view name = format != nullptr ? format : "";
+    return name.ends_with("(deflation)") || name.ends_with("(uncompressed)");
 }
 
 // The bytes one archive may write into `top`.
@@ -172,7 +211,8 @@ public:
     host_error run();
 
 private:
-    host_error entry(archive_entry* entry);
+    host_error entry(archive_entry* entry, int header);
+    bool lies_below_top(const stdfs::path& path) const;
     host_error folders(const std::vector<std::string_view>& parts, std::size_t count);
     host_error file(archive_entry* entry, const stdfs::path& destination);
     host_error copy_data(int fd, std::uint64_t declared);
@@ -187,10 +227,10 @@ private:
     bool complete_ = false;
 };
 
-host_error refused(std::string_view name, const char* why)
+host_error refused(std::string_view name, const char* why, host_error answer = QF_ArchiveEntryRefused)
 {
     QJPrintf("QAExtractArchive: entry \"%.*s\" refused: %s", static_cast<int>(name.size()), name.data(), why);
-    return QF_ArchiveEntryRefused;
+    return answer;
 }
 
 host_error Extraction::run()
@@ -204,30 +244,46 @@ host_error Extraction::run()
             QJPrintf("QAExtractArchive: %s", archive_error_string(reader_));
             return QF_ArchiveUnreadable;
         }
-        if (const host_error failed = entry(next); failed != NoError) return failed;
+        if (const host_error failed = entry(next, header); failed != NoError) return failed;
     }
     complete_ = true;
     return NoError;
 }
 
-host_error Extraction::entry(archive_entry* entry)
+host_error Extraction::entry(archive_entry* entry, int header)
 {
-    const char* utf8 = archive_entry_pathname_utf8(entry);
-    if (utf8 == nullptr) {
+    const std::optional<std::string> utf8 = entry_name(entry, header);
+    if (!utf8) {
         QJPrintf("QAExtractArchive: an entry name is not UTF-8");
         return QF_ArchiveNameUnreadable;
     }
-    const std::string_view name(utf8);
+    const std::string_view name(*utf8);
     std::vector<std::string_view> parts;
-    if (!relative_components(name, parts) || parts.empty()) return refused(name, "it would lead outside the folder");
+    if (!relative_components(name, parts) || parts.empty()) {
+        return refused(name, "it would lead outside the folder, or a part of it is not a name Windows keeps");
+    }
     const mode_t type = archive_entry_filetype(entry);
     if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) return refused(name, "it is a link");
-    if (type == AE_IFDIR) return folders(parts, parts.size());
-    if (type != AE_IFREG) return refused(name, "it is neither a file nor a folder");
-    if (const host_error failed = folders(parts, parts.size() - 1); failed != NoError) return failed;
+    if (type != AE_IFDIR && type != AE_IFREG) return refused(name, "it is neither a file nor a folder", QF_ArchiveEntryKind);
+    if (archive_entry_is_encrypted(entry) != 0) return refused(name, "it is encrypted", QF_ArchiveEncrypted);
     stdfs::path destination = top_;
     for (const std::string_view part : parts) destination /= sim::utf::native_path(part);
+    // Every part is a plain name, so this holds by construction; it is checked
+    // all the same before anything is made.
+    if (!lies_below_top(destination)) return refused(name, "it would lead outside the folder");
+    if (type == AE_IFDIR) return folders(parts, parts.size());
+    if (!is_portable_method(reader_)) {
+        return refused(name, "it is compressed with a method other than deflate", QF_ArchiveMethodUnsupported);
+    }
+    if (const host_error failed = folders(parts, parts.size() - 1); failed != NoError) return failed;
     return file(entry, destination);
+}
+
+bool Extraction::lies_below_top(const stdfs::path& path) const
+{
+    if (path.root_name() != top_.root_name() || path.root_directory() != top_.root_directory()) return false;
+    const stdfs::path relative = path.lexically_normal().lexically_relative(top_.lexically_normal());
+    return !relative.empty() && !relative.is_absolute() && *relative.begin() != "..";
 }
 
 // Makes the first `count` components as folders below the top; an existing
@@ -274,6 +330,7 @@ host_error Extraction::file(archive_entry* entry, const stdfs::path& destination
     stdfs::rename(temporary, destination, error);
     if (error) return QF_CreationError;
     made_.back() = destination;
+    if (stop_after_files != 0 && ++files_written == stop_after_files) std::_Exit(sim::archive::stopped_exit_code);
     return NoError;
 }
 
@@ -314,6 +371,16 @@ void Extraction::remove_made() noexcept
 }
 
 } // namespace
+
+namespace sim::archive {
+
+void stop_after(std::size_t files) noexcept
+{
+    stop_after_files = files;
+    files_written = 0;
+}
+
+} // namespace sim::archive
 
 host_error QAExtractArchive(const QF::Location& archive_location, const QF::Location& target_folder)
 {

@@ -17,6 +17,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -391,24 +394,77 @@ bool TreeEnumerator::LinkFound(const Name&) { return false; }
 bool TreeEnumerator::FolderEntered(const Name&) { return false; }
 bool TreeEnumerator::FolderExited(const Name&) { return false; }
 
+namespace {
+
+struct listed_entry {
+    std::string name;   // UTF-8
+    stdfs::file_type type;
+};
+
+#ifdef _WIN32
+
+// The folder's entries through the wide calls on its "\\?\" form, which
+// reach past the 260 characters where the standard library's walk stops (a
+// project unpacked below a deep import folder).
+host_error list_entries(const std::string& folder, std::vector<listed_entry>& entries)
+{
+    std::wstring pattern = stdfs::path(sim::utf::native_path(folder)).lexically_normal().make_preferred().wstring();
+    if (pattern.starts_with(L"\\\\?\\")) {
+        // Already in long form.
+    } else if (pattern.starts_with(L"\\\\")) {
+        pattern = L"\\\\?\\UNC\\" + pattern.substr(2);
+    } else if (stdfs::path(pattern).is_absolute()) {
+        pattern = L"\\\\?\\" + pattern;
+    }
+    if (!pattern.ends_with(L'\\')) pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return QF_FolderNotFound;
+    struct SearchClose {
+        HANDLE handle;
+        ~SearchClose() { FindClose(handle); }
+    } closer{search};
+    do {
+        const std::wstring_view name(found.cFileName);
+        if (name == L"." || name == L"..") continue;
+        const DWORD attributes = found.dwFileAttributes;
+        const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                          (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        const stdfs::file_type type = link ? stdfs::file_type::symlink
+                                      : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? stdfs::file_type::directory
+                                                                                     : stdfs::file_type::regular;
+        entries.push_back(listed_entry{sim::utf::utf8_of(stdfs::path(std::wstring(name))), type});
+    } while (FindNextFileW(search, &found));
+    return GetLastError() == ERROR_NO_MORE_FILES ? NoError : QF_TreeEnumeratorErrors;
+}
+
+#else
+
+host_error list_entries(const std::string& folder, std::vector<listed_entry>& entries)
+{
+    std::error_code error;
+    stdfs::directory_iterator it(sim::utf::native_path(folder), error);
+    if (error) return QF_FolderNotFound;
+    for (; it != stdfs::directory_iterator(); it.increment(error)) {
+        if (error) return QF_TreeEnumeratorErrors;
+        std::error_code type_error;
+        const stdfs::file_status status = it->symlink_status(type_error);
+        entries.push_back(listed_entry{sim::utf::utf8_of(it->path().filename()), status.type()});
+    }
+    return error ? QF_TreeEnumeratorErrors : NoError;
+}
+
+#endif
+
+} // namespace
+
 host_error TreeEnumerator::Do()
 {
-    struct Entry {
-        std::string name;
-        stdfs::file_type type;
-    };
+    using Entry = listed_entry;
     std::vector<Entry> entries;
     try {
-        std::error_code error;
-        stdfs::directory_iterator it(sim::utf::native_path(path_of(folder_)), error);
-        if (error) return QF_FolderNotFound;
-        for (; it != stdfs::directory_iterator(); it.increment(error)) {
-            if (error) return QF_TreeEnumeratorErrors;
-            std::error_code type_error;
-            const stdfs::file_status status = it->symlink_status(type_error);
-            entries.push_back(Entry{sim::utf::utf8_of(it->path().filename()), status.type()});
-        }
-        if (error) return QF_TreeEnumeratorErrors;
+        if (const host_error listed = list_entries(path_of(folder_), entries); listed != NoError) return listed;
     } catch (const std::bad_alloc&) {
         // Out of memory is not an unreadable folder: the caller must be able
         // to tell the two apart.
@@ -467,8 +523,12 @@ host_error FileSystem::Move(const Location& from, const Location& to, std::int32
     const stdfs::path target = sim::utf::native_path(path_of(to));
     std::error_code error;
     if (!stdfs::exists(stdfs::symlink_status(source, error))) return QF_FileNotFound;
-    // A file or folder is not moved onto an existing folder (nor into it).
+    // A file or folder is not moved onto an existing folder (nor into it), and
+    // a folder onto no entry at all (a file, a link).
     if (stdfs::is_directory(target, error)) return QF_MoveFailed;
+    if (stdfs::is_directory(stdfs::symlink_status(source, error)) && stdfs::exists(stdfs::symlink_status(target, error))) {
+        return QF_MoveFailed;
+    }
     stdfs::rename(source, target, error);
     if (!error) return NoError;
     if (error != std::errc::cross_device_link) return QF_MoveFailed;

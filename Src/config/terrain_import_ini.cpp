@@ -345,8 +345,10 @@ void terrain_import_ini::fill_entries()
         case setting_field::layer_2d: print_decimal(entry.value, customs_2d_layer); break;
         case setting_field::import_folder: {
             user_import_folder.Trim();
-            // A folder text beyond the value's room is cut to fit.
-            const QZ::HostString bytes = user_import_folder.ToCStr(CC_Default);
+            // Saved as UTF-8, as it is read back: in the host's default code (an
+            // ANSI code page on Windows) a folder beyond ASCII would come back
+            // garbled. A folder text beyond the value's room is cut to fit.
+            const QZ::HostString bytes = user_import_folder.ToCStr(CC_UTF8);
             fixed_text_set(std::span<char>(folder_bytes, folder_bytes_limit + 1), bytes);
             bytes_to_hex(fixed_text_view(folder_bytes), entry.value);
             break;

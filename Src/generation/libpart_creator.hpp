@@ -71,9 +71,15 @@ public:
     std::uint16_t default_fill = 0;
     std::uint16_t default_surface = 0;
 
+    // The edge records and faces looked at while the last 3D script was
+    // written (made, closed, settled, compared, indexed): the work of its
+    // shared edges.
+    std::size_t edge_visits() const noexcept { return edge_visits_; }
+
 private:
     // What went wrong while the current part was written.
     libpart_answers answers_;
+    std::size_t edge_visits_ = 0;
 
     // Writes the geometry of the model's meshes in one body per material
     // slot, the count lines, and closes the 3D section (the second half of

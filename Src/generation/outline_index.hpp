@@ -63,18 +63,28 @@ public:
         points_.for_each_near(p, d, visit);
     }
 
-    // Edge tests made by the last in_polygon casts (for the cost tests).
+    // Edge tests made by all queries so far, casts and on_outline (for the
+    // cost tests).
     std::size_t edge_visits() const noexcept { return visits_; }
 
 private:
     // The edges that the lines through one target can meet, by the lines'
     // direction (0 to pi): bucket b covers the directions from bounds[b] to
-    // bounds[b + 1] and holds, in outline order, every edge whose interval of
-    // directions overlaps it.
+    // bounds[b + 1], and the tree finds every edge whose interval of
+    // directions overlaps a bucket.
     struct target_fan {
-        double x = 0.0, y = 0.0;
+        double x = 0.0, y = 0.0;                // the target, as drawn
+        vec3 at;                                // the target in the cast frame
+        double allowance = 0.0;                 // ray_rounding of its casts at most
+        double nearest = 0.0;                   // the nearest end of an edge in its buckets
         QZ::HostVector<double> bounds;
-        QZ::HostVector<std::uint32_t> starts;   // bucket b: edges[starts[b]] to edges[starts[b + 1]]
+        // A segment tree over the buckets: node n (1 to 2 leaves - 1; bucket
+        // b is the leaf `leaves + b`) holds edges[starts[n]] to
+        // edges[starts[n + 1]], in outline order, each edge in the nodes
+        // that cover its buckets exactly, so that heavily overlapping
+        // intervals cost O(log n) each.
+        std::size_t leaves = 1;
+        QZ::HostVector<std::uint32_t> starts;
         QZ::HostVector<std::uint32_t> edges;
         QZ::HostVector<std::uint32_t> around;   // edges so near the target that every line may meet them
     };
@@ -89,8 +99,13 @@ private:
 
     // on_outline of a drawn target, remembered for the few targets drawn.
     bool target_on_outline(const vec3& target) const;
+    // The casts, from p towards target in the cast frame.
     bool cast(const vec3& p, const vec3& target, int& crossings) const;
     bool scan_cast(const vec3& p, const vec3& target, int& crossings) const;
+    // Takes the edges of the fan's buckets over the directions lo to hi
+    // (0 <= lo <= hi <= pi).
+    void take_directions(const target_fan& fan, double lo, double hi) const;
+    static std::size_t bucket_of(const target_fan& fan, double angle) noexcept;
     const target_fan& fan_of(const vec3& target) const;
     void build_fan(target_fan& fan) const;
     // The edges the parallel test may stop a cast at: ray is the direction of
@@ -99,10 +114,13 @@ private:
     void take(std::uint32_t edge) const;
 
     std::span<const vec3> outline_;
+    // The outline in the frame of the casts (cast_frame_origin).
+    vec3 origin_;
+    QZ::HostVector<vec3> frame_;
     point_grid points_;
     cell_grid edges_;
     QZ::HostVector<std::uint32_t> everywhere_;       // edges the grid cannot place: tested by every on_outline
-    QZ::HostVector<std::uint32_t> cast_everywhere_;  // edges tested by every cast
+    QZ::HostVector<std::uint32_t> cast_everywhere_;  // edges without a finite reach: tested by every cast
     QZ::HostVector<std::uint32_t> fan_edges_;        // edges found through the fans, with their reach
     QZ::HostVector<double> fan_reach_;
     QZ::HostVector<direction_class> directions_;
@@ -125,8 +143,7 @@ private:
 // The distance in x and y from an edge within which point_on_edge can hold,
 // with room for rounding.
 double on_edge_reach(const vec3& first, const vec3& second) noexcept;
-// Whether the grids can place the edge: finite ends, and not a slanted edge
-// so steep that its slope test reaches along the whole of its line.
+// Whether the grids can place the edge: its ends are finite.
 bool placeable_edge(const vec3& first, const vec3& second) noexcept;
 
 template <class Visit>

@@ -122,14 +122,30 @@ bool point_on_outline(const vec3& p, std::span<const vec3> outline) noexcept
     return point_on_outline_index(p, outline, index);
 }
 
+bool finite_xy(const vec3& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+vec3 cast_frame_origin(std::span<const vec3> outline) noexcept
+{
+    for (const vec3& q : outline) {
+        if (finite_xy(q)) return {q.x, q.y, 0.0};
+    }
+    return {};
+}
+
+vec3 in_cast_frame(const vec3& p, const vec3& origin) noexcept { return {p.x - origin.x, p.y - origin.y, 0.0}; }
+
 bool point_in_polygon(const vec3& p, std::span<const vec3> outline) noexcept
 {
     const auto on_outline = [&](const vec3& q) { return point_on_outline(q, outline); };
+    const vec3 origin = cast_frame_origin(outline);
+    const vec3 from = in_cast_frame(p, origin);
     // Counts the crossings up to the first edge that ends the cast.
     const auto cast = [&](const vec3& target, int& crossings) {
         crossings = 0;
+        const vec3 towards = in_cast_frame(target, origin);
         for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-            const edge_cast e = cast_edge(p, target, outline[i], outline[i + 1]);
+            const edge_cast e =
+                cast_edge(from, towards, in_cast_frame(outline[i], origin), in_cast_frame(outline[i + 1], origin));
             if (e == edge_cast::abandons) return true;
             if (e == edge_cast::crosses) ++crossings;
         }

@@ -51,16 +51,30 @@ edge_cast cast_edge(const vec3& p, const vec3& target, const vec3& first, const 
 // cast_edge for an edge known not to be short.
 edge_cast cast_long_edge(const vec3& p, const vec3& target, const vec3& first, const vec3& second) noexcept;
 
+// Whether x and y are finite.
+bool finite_xy(const vec3& p) noexcept;
+
+// The frame of the casts: its origin is the outline's first point with finite
+// x and y (the plan origin when there is none). Map coordinates reach 6.6e6;
+// a cast computed there forms products near 4e12 whose rounding exceeds the
+// 1e-5 windows of the edge tests, while near the outline the same geometry
+// is computed well conditioned.
+vec3 cast_frame_origin(std::span<const vec3> outline) noexcept;
+// `p` in the frame of `origin` (x and y moved, z 0).
+vec3 in_cast_frame(const vec3& p, const vec3& origin) noexcept;
+
 // Even-odd ray test of `p` against the outline, with rays towards random
-// targets. Reseeds the process-wide generator of crt from the calendar clock
-// at every call, so two calls within one second draw the same targets. For a
-// point on the outline the answer may depend on the rays drawn.
+// targets, each cast computed in the outline's cast frame. Reseeds the
+// process-wide generator of crt from the calendar clock at every call, so two
+// calls within one second draw the same targets. For a point on the outline
+// the answer may depend on the rays drawn. A point whose x or y is not finite
+// is outside: no edge can stop or be crossed by its casts.
 bool point_in_polygon(const vec3& p, std::span<const vec3> outline) noexcept;
 
 // The ray test of point_in_polygon over any representation of the outline:
 // on_outline(q) is point_on_outline(q), and cast(target, crossings) sets
 // crossings to the count of the cast towards target and answers true when
-// the cast was abandoned. `edges` is the number of edges of the outline.
+// the cast was abandoned. `points` is the number of points of the outline.
 namespace ray_test {
 // Seeds the generator from the calendar clock.
 void seed() noexcept;
@@ -74,6 +88,9 @@ constexpr int max_tries = 5;
 template <class OnOutline, class Cast>
 bool point_in_polygon_by(const vec3& p, std::size_t points, OnOutline&& on_outline, Cast&& cast)
 {
+    // Every cast of such a point meets its edges in no point: it ends with no
+    // crossing, whatever the targets.
+    if (!finite_xy(p)) return false;
     ray_test::seed();
     int tries = 0;
     int crossings = 0;

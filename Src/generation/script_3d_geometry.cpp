@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
+#include <set>
+#include <span>
 
 namespace {
 
@@ -161,19 +164,69 @@ struct body_edge {
 };
 
 using edge_key = std::pair<std::int32_t, std::int32_t>;
-// Records of the same pair stay in the order they were made (a multimap
-// inserts at the end of the equal range).
-using edge_index = std::multimap<edge_key, std::size_t, std::less<edge_key>,
-                                 QZ::HostAllocator<std::pair<const edge_key, std::size_t>>>;
+
+// The records of one vertex pair, chained in the order they were made (the
+// edge index's order within the pair). A side closes every open record of
+// its pair that runs the other way, and a record is only made when no record
+// took the side, so the open records of a pair all run one way and are the
+// last ones made: `open` is where that tail starts. A side so passes no
+// closed record, and closes each open one once.
+struct edge_pair {
+    std::int32_t first = -1;   // index in the edge list of the first record
+    std::int32_t last = -1;    // of the last record
+    std::int32_t open = -1;    // of the first record without a second face; -1 for none
+};
+
+using edge_index = std::map<edge_key, edge_pair, std::less<edge_key>,
+                            QZ::HostAllocator<std::pair<const edge_key, edge_pair>>>;
+
+// The faces of a mesh that some body writes, grouped by material with one
+// counting pass, so that writing a body per material visits only its own
+// faces. Within a material the faces keep their order. Faces written in no
+// body (skipped, or naming a material past the model's) are left out.
+class faces_by_material {
+public:
+    faces_by_material(const mesh_3ds& mesh, const mesh_work& work, std::uint32_t materials)
+        : starts_(std::size_t{materials} + 1, 0)
+    {
+        for (std::size_t f = 0; f < mesh.faces.size(); ++f)
+            if (written(mesh, work, f, materials)) ++starts_[mesh.faces[f].material + std::size_t{1}];
+        for (std::size_t m = 1; m < starts_.size(); ++m) starts_[m] += starts_[m - 1];
+        faces_.resize(starts_.back());
+        QZ::HostVector<std::int32_t> next(starts_.begin(), starts_.end() - 1);
+        for (std::size_t f = 0; f < mesh.faces.size(); ++f)
+            if (written(mesh, work, f, materials))
+                faces_[static_cast<std::size_t>(next[mesh.faces[f].material]++)] = static_cast<std::int32_t>(f);
+    }
+
+    // The faces of material m; none for m < 0 (a face always names a material).
+    std::span<const std::int32_t> faces_of(std::int32_t m) const
+    {
+        if (m < 0 || static_cast<std::size_t>(m) + 1 >= starts_.size()) return {};
+        const auto from = static_cast<std::size_t>(starts_[static_cast<std::size_t>(m)]);
+        const auto to = static_cast<std::size_t>(starts_[static_cast<std::size_t>(m) + 1]);
+        return std::span<const std::int32_t>(faces_).subspan(from, to - from);
+    }
+
+private:
+    static bool written(const mesh_3ds& mesh, const mesh_work& work, std::size_t f, std::uint32_t materials)
+    {
+        return work.skip[f] == 0 && mesh.faces[f].material < materials;
+    }
+
+    QZ::HostVector<std::int32_t> starts_;   // per material: where its faces begin; one more for the end
+    QZ::HostVector<std::int32_t> faces_;
+};
 
 class body_writer {
 public:
-    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smooth_angle)
-        : mesh_(mesh), work_(work), smooth_angle_(smooth_angle)
+    body_writer(const mesh_3ds& mesh, const mesh_work& work, std::int32_t smooth_angle, std::size_t& visits)
+        : mesh_(mesh), work_(work), smooth_angle_(smooth_angle), visits_(visits)
     {
     }
 
-    void write(std::int32_t material)
+    // Writes the body of the faces of one material (rising face indices).
+    void write(std::int32_t material, std::span<const std::int32_t> faces)
     {
         if (material < 0)
             libpart_creator::write_script_line("material M_");
@@ -181,12 +234,11 @@ public:
             write_script_format("material uMat[%d]", {material + 1});
         write_script_lines(fixed_lines);
 
-        for (std::size_t f = 0; f < mesh_.faces.size(); ++f)
-            if (work_.skip[f] == 0 && mesh_.faces[f].material == material) faces_.push_back(static_cast<std::int32_t>(f));
-
+        faces_ = faces;
         write_vertices();
         build_edges();
         settle_shared_edges();
+        index_sides();
         for (const body_edge& edge : edges_)
             write_script_format("EDGE %d,%d,%d,%d,%d",
                                 {vertex_numbers_.at(edge.low), vertex_numbers_.at(edge.high), -1, -1, edge.status});
@@ -220,6 +272,9 @@ private:
         return static_cast<double>(smooth_angle_) > angle(f, g) ? 2 : 0;
     }
 
+    body_edge& record(std::int32_t r) { return edges_[static_cast<std::size_t>(r)]; }
+    std::int32_t next_record(std::int32_t r) const { return next_in_pair_[static_cast<std::size_t>(r)]; }
+
     void write_vertices()
     {
         const bool textured = !mesh_.tex_coords.empty();
@@ -246,6 +301,8 @@ private:
 
     void build_edges()
     {
+        edges_.reserve(faces_.size() * 3);
+        next_in_pair_.reserve(faces_.size() * 3);
         for (const std::int32_t f : faces_) {
             const auto corner = corners(f);
             for (int j = 0; j < 3; ++j) {
@@ -253,20 +310,28 @@ private:
                 const std::int32_t w = corner[static_cast<std::size_t>((j + 1) % 3)];
                 const edge_key key{std::min(u, w), std::max(u, w)};
                 const std::int32_t d = u < w ? 1 : -1;
-                bool taken = false;
-                const auto [from, to] = index_.equal_range(key);
-                for (auto it = from; it != to; ++it) {
-                    body_edge& edge = edges_[it->second];
-                    if (edge.second_face != -1 || edge.first_direction != -d) continue;
-                    edge.second_face = f;
-                    edge.second_direction = d;
-                    edge.status = soft_status(f, edge.first_face);
-                    taken = true;
+                edge_pair& pair = index_[key];
+                if (pair.open != -1 && record(pair.open).first_direction == -d) {
+                    for (std::int32_t r = pair.open; r != -1; r = next_record(r)) {
+                        ++visits_;
+                        body_edge& edge = record(r);
+                        edge.second_face = f;
+                        edge.second_direction = d;
+                        edge.status = soft_status(f, edge.first_face);
+                    }
+                    pair.open = -1;
+                    continue;
                 }
-                if (taken) continue;
-                const auto number = static_cast<std::int32_t>(edges_.size() + 1);
-                edges_.push_back({key.first, key.second, f, d, -1, 0, 0, number});
-                index_.emplace_hint(to, key, edges_.size() - 1);
+                ++visits_;
+                const auto made = static_cast<std::int32_t>(edges_.size());
+                edges_.push_back({key.first, key.second, f, d, -1, 0, 0, made + 1});
+                next_in_pair_.push_back(-1);
+                if (pair.last == -1)
+                    pair.first = made;
+                else
+                    next_in_pair_[static_cast<std::size_t>(pair.last)] = made;
+                pair.last = made;
+                if (pair.open == -1) pair.open = made;
             }
         }
     }
@@ -275,18 +340,16 @@ private:
     // anew so that each pair's normals agree best.
     void settle_shared_edges()
     {
-        for (auto group = index_.begin(); group != index_.end();) {
-            const auto end = index_.upper_bound(group->first);
-            if (std::next(group) != end) settle(group, end);
-            group = end;
-        }
+        for (const auto& [key, pair] : index_)
+            if (pair.first != pair.last) settle(pair);
     }
 
-    void settle(edge_index::iterator from, edge_index::iterator to)
+    void settle(const edge_pair& pair)
     {
         QZ::HostVector<std::int32_t> plus, minus;
-        for (auto it = from; it != to; ++it) {
-            const body_edge& edge = edges_[it->second];
+        for (std::int32_t r = pair.first; r != -1; r = next_record(r)) {
+            ++visits_;
+            const body_edge& edge = record(r);
             (edge.first_direction == 1 ? plus : minus).push_back(edge.first_face);
             if (edge.second_face != -1) (edge.second_direction == 1 ? plus : minus).push_back(edge.second_face);
         }
@@ -294,23 +357,7 @@ private:
         QZ::HostVector<std::int32_t>& longer = plus.size() < minus.size() ? minus : plus;
 
         QZ::HostVector<std::pair<std::int32_t, std::int32_t>> pairs;
-        while (!shorter.empty() && !longer.empty()) {
-            const std::int32_t f = shorter.back();
-            shorter.pop_back();
-            std::size_t best = 0;
-            double best_angle = 181.0;
-            for (std::size_t i = 0; i < longer.size(); ++i) {
-                const double a = angle(f, longer[i]);
-                if (a < best_angle) {
-                    best_angle = a;
-                    best = i;
-                }
-            }
-            const std::int32_t g = longer[best];
-            longer[best] = longer.back();
-            longer.pop_back();
-            pairs.emplace_back(f, g);
-        }
+        match(shorter, longer, pairs);
         for (QZ::HostVector<std::int32_t>* rest : {&shorter, &longer})
             while (!rest->empty()) {
                 pairs.emplace_back(rest->back(), -1);
@@ -318,49 +365,144 @@ private:
             }
 
         std::size_t k = 0;
-        for (auto it = from; it != to && k < pairs.size(); ++it, ++k) {
-            body_edge& edge = edges_[it->second];
+        for (std::int32_t r = pair.first; r != -1 && k < pairs.size(); r = next_record(r), ++k) {
+            body_edge& edge = record(r);
             edge.first_face = pairs[k].first;
             edge.second_face = pairs[k].second;
             edge.status = edge.second_face == -1 ? 0 : soft_status(edge.first_face, edge.second_face);
         }
     }
 
-    // The signed number of the edge that holds face f's side from u to w.
-    std::int32_t side_number(std::int32_t f, std::int32_t u, std::int32_t w) const
+    // Takes the faces of `shorter` from its end and pairs each with the face
+    // of `longer` whose normal makes the smallest angle with its own, the
+    // first in the list among equals; that face leaves the list and the
+    // list's last face takes its place. Faces with equal normals make equal
+    // angles, so the faces of `longer` are grouped by their normal's bits:
+    // a search compares each normal once and takes, of the normals at the
+    // smallest angle, the face that stands first in the list. Faces repeated
+    // along one edge so cost no more than one face.
+    void match(QZ::HostVector<std::int32_t>& shorter, QZ::HostVector<std::int32_t>& longer,
+               QZ::HostVector<std::pair<std::int32_t, std::int32_t>>& pairs)
     {
-        const std::int32_t s = u < w ? 1 : -1;
-        const auto [from, to] = index_.equal_range(edge_key{std::min(u, w), std::max(u, w)});
-        std::int32_t number = 0;
-        for (auto it = from; it != to; ++it) {
-            const body_edge& edge = edges_[it->second];
-            if (edge.first_face != f && edge.second_face != f) continue;
-            number = edge.number;
-            if (s == 1) break;
+        using positions = std::set<std::size_t, std::less<>, QZ::HostAllocator<std::size_t>>;
+        struct normal_group {
+            vec3 normal;
+            positions at;   // the places in `longer` of the faces with this normal
+        };
+        using normal_bits = std::array<std::uint64_t, 3>;
+        QZ::HostVector<normal_group> groups;
+        QZ::HostVector<std::size_t> group_of;   // per place in `longer`
+        std::map<normal_bits, std::size_t, std::less<>, QZ::HostAllocator<std::pair<const normal_bits, std::size_t>>>
+            by_bits;
+        group_of.reserve(longer.size());
+        for (std::size_t i = 0; i < longer.size(); ++i) {
+            const vec3& n = work_.normals[static_cast<std::size_t>(longer[i])];
+            const normal_bits bits = {std::bit_cast<std::uint64_t>(n.x), std::bit_cast<std::uint64_t>(n.y),
+                                      std::bit_cast<std::uint64_t>(n.z)};
+            const auto [found, made] = by_bits.try_emplace(bits, groups.size());
+            if (made) groups.push_back({n, positions{}});
+            groups[found->second].at.insert(i);
+            group_of.push_back(found->second);
         }
-        return s * number;
+        QZ::HostVector<std::size_t> live;   // the groups that still hold a face
+        for (std::size_t g = 0; g < groups.size(); ++g) live.push_back(g);
+
+        while (!shorter.empty() && !longer.empty()) {
+            const std::int32_t f = shorter.back();
+            shorter.pop_back();
+            const vec3& normal = work_.normals[static_cast<std::size_t>(f)];
+            std::size_t best_live = 0;
+            std::size_t best = 0;
+            double best_angle = 181.0;
+            for (std::size_t l = 0; l < live.size(); ++l) {
+                ++visits_;
+                const normal_group& group = groups[live[l]];
+                const double a = face_angle(normal, group.normal);
+                const std::size_t first = *group.at.begin();
+                if (a < best_angle || (a == best_angle && first < best)) {
+                    best_angle = a;
+                    best = first;
+                    best_live = l;
+                }
+            }
+            if (best_angle == 181.0) {
+                // No angle below the start (the normals are finite, so this
+                // is never met): the list's first face, as a plain search takes.
+                best = 0;
+                best_live = static_cast<std::size_t>(std::find(live.begin(), live.end(), group_of[0]) - live.begin());
+            }
+            normal_group& taken = groups[live[best_live]];
+            const std::int32_t g = longer[best];
+            taken.at.erase(taken.at.begin());
+            const std::size_t last = longer.size() - 1;
+            if (best != last) {
+                positions& moved = groups[group_of[last]].at;
+                moved.erase(last);
+                moved.insert(best);
+                group_of[best] = group_of[last];
+                longer[best] = longer[last];
+            }
+            longer.pop_back();
+            group_of.pop_back();
+            if (taken.at.empty()) {
+                live[best_live] = live.back();
+                live.pop_back();
+            }
+            pairs.emplace_back(f, g);
+        }
+    }
+
+    // For every face of the body and each of its sides (corner j to corner
+    // j + 1), the number of the record that holds it: of the records of the
+    // side's pair that have the face as first or second face, the first in
+    // index order when the side runs from the smaller vertex index to the
+    // larger, else the last; 0 when none has it. The edge list holds each
+    // pair's records in index order, so one walk over it finds them all.
+    void index_sides()
+    {
+        side_numbers_.assign(faces_.size(), {0, 0, 0});
+        for (const body_edge& edge : edges_) {
+            ++visits_;
+            for (const std::int32_t f : {edge.first_face, edge.second_face}) {
+                if (f == -1) continue;
+                const auto at = std::lower_bound(faces_.begin(), faces_.end(), f);
+                if (at == faces_.end() || *at != f) continue;
+                const auto c = corners(f);
+                for (std::size_t j = 0; j < 3; ++j) {
+                    const std::int32_t u = c[j];
+                    const std::int32_t w = c[(j + 1) % 3];
+                    if (std::min(u, w) != edge.low || std::max(u, w) != edge.high) continue;
+                    std::int32_t& number = side_numbers_[static_cast<std::size_t>(at - faces_.begin())][j];
+                    if (u > w || number == 0) number = edge.number;
+                }
+            }
+        }
     }
 
     void write_triangles()
     {
-        std::int32_t k = 0;
-        for (const std::int32_t f : faces_) {
-            const auto c = corners(f);
+        for (std::size_t k = 0; k < faces_.size(); ++k) {
+            const auto c = corners(faces_[k]);
+            const auto& number = side_numbers_[k];
+            const auto sign = [&c](std::size_t j) { return c[j] < c[(j + 1) % 3] ? 1 : -1; };
             write_script_format("PGON 3,%d,0,%d,%d,%d",
-                                {++k, side_number(f, c[0], c[1]), side_number(f, c[1], c[2]),
-                                 side_number(f, c[2], c[0])});
+                                {static_cast<std::int32_t>(k + 1), sign(0) * number[0], sign(1) * number[1],
+                                 sign(2) * number[2]});
         }
     }
 
     const mesh_3ds& mesh_;
     const mesh_work& work_;
     const std::int32_t smooth_angle_;
-    QZ::HostVector<std::int32_t> faces_;
+    std::size_t& visits_;   // records and faces looked at for edges, over the whole model
+    std::span<const std::int32_t> faces_;
     std::map<std::int32_t, std::int32_t, std::less<std::int32_t>,
              QZ::HostAllocator<std::pair<const std::int32_t, std::int32_t>>>
         vertex_numbers_;
     QZ::HostVector<body_edge> edges_;
+    QZ::HostVector<std::int32_t> next_in_pair_;   // per record: the next record of its pair, -1 after the last
     edge_index index_;
+    QZ::HostVector<std::array<std::int32_t, 3>> side_numbers_;   // per face of the body
 };
 
 } // namespace
@@ -368,10 +510,13 @@ private:
 void libpart_creator::write_3d_geometry(const model_3ds& model, std::uint32_t slots)
 {
     face_counts counts;
+    edge_visits_ = 0;
     const auto materials = static_cast<std::int32_t>(slots);
     for (const mesh_3ds& mesh : model.meshes) {
         const mesh_work work = prepare_mesh(mesh, remove_duplicate_faces, counts);
-        for (std::int32_t m = -1; m < materials; ++m) body_writer(mesh, work, smooth_angle).write(m);
+        const faces_by_material grouped(mesh, work, slots);
+        for (std::int32_t m = -1; m < materials; ++m)
+            body_writer(mesh, work, smooth_angle, edge_visits_).write(m, grouped.faces_of(m));
     }
     if (remove_duplicate_faces)
         write_script_format("!! there were %d duplicated faces", {counts.removed - counts.invalid});

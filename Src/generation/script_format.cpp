@@ -52,6 +52,8 @@ QZ::HostString script_quoted_text(std::string_view text)
     if (kept.size() > script_quoted_text_bytes)
         kept.resize(static_cast<std::size_t>(QXTruncate(kept.data(), static_cast<std::int32_t>(kept.size()),
                                                         static_cast<std::int32_t>(script_quoted_text_bytes))));
+    // A backslash before the closing quote would escape it.
+    while (!kept.empty() && kept.back() == '\\') kept.pop_back();
     return kept;
 }
 

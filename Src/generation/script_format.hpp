@@ -28,9 +28,10 @@ inline float script_finite(float value) noexcept { return std::isfinite(value) ?
 inline constexpr std::size_t script_quoted_text_bytes = 255;
 
 // A text as it may stand between double quotes: without double quotes and
-// line breaks, so that it can end neither the quoted text nor the line, and
-// cut to script_quoted_text_bytes (a character of several bytes in the host's
-// default code is never split).
+// line breaks, so that it can end neither the quoted text nor the line, cut
+// to script_quoted_text_bytes (a character of several bytes in the host's
+// default code is never split) and without a trailing backslash, which would
+// escape the closing quote.
 QZ::HostString script_quoted_text(std::string_view text);
 
 class script_arg {

@@ -6,7 +6,12 @@
 // model vertices are inserted, outline_chain below), the neighbour heights
 // through a marked_point_tree of the points with a height, and every other
 // search (near inserted vertices, outline points, level-line ends and level
-// points) goes through a point_grid.
+// points) goes through a point_grid. Every finite edge of the outline is in
+// the edge grids, however steep, and a vertex that is not finite is passed
+// by at once. What remains is the work the geometry asks for: a cast tests
+// the edges its ray's line meets or comes near (and those parallel to it),
+// so an outline that many rays cross many times (a fine saw or comb across
+// the terrain) costs vertices x crossings.
 #include "generation/terrain_mesh_builder.hpp"
 
 #include "support/edge_guard.hpp"
@@ -92,11 +97,23 @@ bool read_model(const QF::Location& location, byte_vector& bytes, model_3ds& mod
     return true;
 }
 
+// A vertex with a coordinate that is not finite has no place in the mesh:
+// every step passes it by (and every edge it ends), as the script writers
+// pass its faces by, so that it costs only itself.
+bool finite_vertex(const vertex_3ds& v) noexcept
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // Calls edge(a, b) for the edges a->b, b->c, c->a of every face whose
-// corners all name vertices of its mesh; other faces are skipped.
+// corners all name vertices of its mesh, leaving out edges with an end that
+// is not finite; other faces are skipped.
 template <class Edge>
 void for_each_face_edge(const model_3ds& model, Edge&& edge)
 {
+    const auto finite_edge = [&](const vertex_3ds& a, const vertex_3ds& b) {
+        if (finite_vertex(a) && finite_vertex(b)) edge(a, b);
+    };
     for (const mesh_3ds& mesh : model.meshes) {
         const std::size_t count = mesh.vertices.size();
         for (const face_3ds& face : mesh.faces) {
@@ -104,18 +121,21 @@ void for_each_face_edge(const model_3ds& model, Edge&& edge)
             const vertex_3ds& a = mesh.vertices[face.a];
             const vertex_3ds& b = mesh.vertices[face.b];
             const vertex_3ds& c = mesh.vertices[face.c];
-            edge(a, b);
-            edge(b, c);
-            edge(c, a);
+            finite_edge(a, b);
+            finite_edge(b, c);
+            finite_edge(c, a);
         }
     }
 }
 
+// Calls vertex(v) for every finite vertex, mesh by mesh.
 template <class Vertex>
 void for_each_vertex(const model_3ds& model, Vertex&& vertex)
 {
     for (const mesh_3ds& mesh : model.meshes) {
-        for (const vertex_3ds& v : mesh.vertices) vertex(v);
+        for (const vertex_3ds& v : mesh.vertices) {
+            if (finite_vertex(v)) vertex(v);
+        }
     }
 }
 
@@ -446,10 +466,8 @@ private:
     {
         for_each_vertex(model, [&](const vertex_3ds& v) {
             if (!has_base_level_ || v.z < base_level) {
-                if (!std::isnan(v.z)) {
-                    base_level = v.z;
-                    has_base_level_ = true;
-                }
+                base_level = v.z;
+                has_base_level_ = true;
             }
             const vec3 d = place(v);
             std::uint32_t edge = 0;

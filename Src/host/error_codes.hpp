@@ -66,3 +66,6 @@ constexpr host_error QF_ArchiveUnreadable = host_code(0x81010800);
 constexpr host_error QF_ArchiveEntryRefused = host_code(0x81010801);
 constexpr host_error QF_ArchiveNameUnreadable = host_code(0x81010802);
 constexpr host_error QF_ArchiveTooLarge = host_code(0x81010803);
+constexpr host_error QF_ArchiveEntryKind = host_code(0x81010804);
+constexpr host_error QF_ArchiveEncrypted = host_code(0x81010805);
+constexpr host_error QF_ArchiveMethodUnsupported = host_code(0x81010806);

@@ -3,6 +3,7 @@
 #include "import/folder_scan.hpp"
 #include "import/localized_dialog.hpp"
 #include "import/location_text.hpp"
+#include "import/project_name.hpp"
 
 #include "config/terrain_import_ini.hpp"
 #include "support/dialog_user_data.hpp"
@@ -22,13 +23,18 @@ struct unpack_reason {
 };
 
 // The archive reader's answers in the user's words.
-constexpr std::array<unpack_reason, 6> unpack_reasons{{
+constexpr std::array<unpack_reason, 10> unpack_reasons{{
     {QF_ArchiveUnreadable, "the archive is damaged or incomplete"},
-    {QF_ArchiveEntryRefused, "it holds a link, or an entry that would lead outside the project folder"},
+    {QF_ArchiveEntryRefused,
+     "it holds a link, or an entry that would lead outside the project folder or whose name Windows does not allow"},
+    {QF_ArchiveEntryKind, "it holds an entry that is neither a file nor a folder"},
+    {QF_ArchiveEncrypted, "it holds an encrypted entry"},
+    {QF_ArchiveMethodUnsupported, "an entry in it is compressed with a method other than deflate"},
     {QF_ArchiveNameUnreadable, "the name of an entry in it cannot be read"},
     {QF_ArchiveTooLarge, "its content is larger than a map package may be, or than the free space on the disk"},
     {QF_FileNotFound, "the file was not found"},
     {QF_CreationError, "a file or folder of the project could not be written"},
+    {QF_MoveFailed, "the unpacked project could not be given its name"},
 }};
 
 void report_unpack_failure(const QF::Location& archive, std::string_view reason)
@@ -50,9 +56,6 @@ void report_unpack_failure(const QF::Location& archive, host_error code)
     report_unpack_failure(archive, reason);
 }
 
-// An empty name, "." or ".." would name the import folder or its parent.
-bool is_project_name(const QZ::UniString& name) { return !name.IsEmpty() && name.View() != u"." && name.View() != u".."; }
-
 // Any entry of the import folder with this name: folder, file or link.
 class entry_finder : public QF::TreeEnumerator {
 public:
@@ -66,14 +69,19 @@ private:
     bool found_ = false;
 };
 
-bool import_folder_holds(const QF::Folder& folder, const QZ::UniString& name)
+// An entry of that name, as the file system compares names (on Windows
+// "KART" is "Kart"), or of exactly that name (a link that leads nowhere).
+bool import_folder_holds(const QF::Folder& folder, const QF::Location& entry, const QZ::UniString& name)
 {
+    if (QF::File(entry, QF::File::Fail).GetStatus() == NoError) return true;
     entry_finder finder(folder, name);
     // A folder that cannot be listed holds nothing that could be in the way;
     // making the project folder then fails on its own.
     walk_folder(finder);
     return finder.found();
 }
+
+void show_import_error() { show_localized_dialog(import_error_dialog_id, close_on_ok_dialog_callback, 0); }
 
 } // namespace
 
@@ -106,34 +114,44 @@ void run_archive_import(const import_folder_scan& scan)
     if (archive.IsEmpty() || scan.settings == nullptr) return;
 
     const QZ::UniString name = archive_project_name(archive);
-    if (!is_project_name(name)) {
+    if (!is_project_name(name.View())) {
         report_unpack_failure(archive, "its file name gives no project name");
         return;
     }
     const QF::Location import_folder(scan.settings->user_import_folder);
     QF::Folder folder(import_folder);
+    QF::Location target = import_folder;
+    if (const host_error appended = target.AppendToLocal(QF::Name(name)); appended != NoError) {
+        return report_unpack_failure(archive, appended);
+    }
     bool listed = false;
     for (const project_node* p = scan.first_project.get(); p != nullptr && !listed; p = p->next.get()) {
         listed = p->name_text() == name;
     }
     // The project folder must be one this import makes.
-    if (listed || import_folder_holds(folder, name)) {
-        show_localized_dialog(import_error_dialog_id, close_on_ok_dialog_callback, 0);
-        return;
-    }
+    if (listed || import_folder_holds(folder, target, name)) return show_import_error();
 
-    QF::Location target = import_folder;
-    if (const host_error made = folder.CreateFolder(QF::Name(name), 2); made != NoError) {
-        return report_unpack_failure(archive, made);
-    }
-    if (const host_error appended = target.AppendToLocal(QF::Name(name)); appended != NoError) {
-        folder.Delete(QF::Name(name));
+    // The package is unpacked into a sibling folder that the scan passes over
+    // and takes the project's name only once it is whole, so that neither a
+    // failure nor an interruption leaves a half-made project in the list.
+    const QF::Name unpacking(unpacking_folder_name(name));
+    QF::Location work = import_folder;
+    if (const host_error appended = work.AppendToLocal(unpacking); appended != NoError) {
         return report_unpack_failure(archive, appended);
     }
-    // The reader takes back what it wrote on a failure; the project folder
-    // goes too, so that the list never shows a half-made project.
-    if (const host_error unpacked = QAExtractArchive(archive, target); unpacked != NoError) {
-        folder.Delete(QF::Name(name));
-        report_unpack_failure(archive, unpacked);
+    folder.Delete(unpacking);    // left by an import that was interrupted
+    if (const host_error made = folder.CreateFolder(unpacking, 2); made != NoError) {
+        return report_unpack_failure(archive, made);
+    }
+    if (const host_error unpacked = QAExtractArchive(archive, work); unpacked != NoError) {
+        folder.Delete(unpacking);
+        return report_unpack_failure(archive, unpacked);
+    }
+    // The move never replaces an entry: one that came meanwhile, or that the
+    // file system takes for the same name, keeps what it holds.
+    if (const host_error moved = QF::fileSystem.Move(work, target, 0); moved != NoError) {
+        folder.Delete(unpacking);
+        if (import_folder_holds(folder, target, name)) return show_import_error();
+        report_unpack_failure(archive, moved);
     }
 }

@@ -18,9 +18,11 @@ void select_zip_file_dialog(QF::Location& location);
 QZ::UniString archive_project_name(const QF::Location& archive);
 
 // The Import choice of the project list: asks for an archive and unpacks it
-// into <import folder>/<name>, a folder made for it. A project of the current
-// list or any entry of the import folder with that name (folder, file or
-// link) gets the import error dialog; an empty name, "." or ".." is refused.
-// When the archive cannot be unpacked whole, the new folder is removed and the
-// user gets "The map package <file> could not be unpacked: <reason>".
+// into <import folder>/<name>. A project of the current list or any entry of
+// the import folder with that name as the file system compares names (folder,
+// file or link) gets the import error dialog; a name that is not a project
+// name (is_project_name) is refused. The archive is unpacked into the
+// project's unpacking folder, which then takes the project's name; when it
+// cannot be unpacked whole, only that folder is removed and the user gets
+// "The map package <file> could not be unpacked: <reason>".
 void run_archive_import(const import_folder_scan& scan);

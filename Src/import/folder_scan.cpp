@@ -1,5 +1,7 @@
 #include "import/folder_scan.hpp"
 
+#include "import/project_name.hpp"
+
 #include "config/terrain_import_ini.hpp"
 #include "support/edge_guard.hpp"
 #include "support/errors.hpp"
@@ -186,6 +188,13 @@ void import_folder_scan::scan()
     QZ::HostPtr<project_node>* tail = &first_project;
     project_node* previous = nullptr;
     for (const name_node* folder = listing.first(); folder != nullptr; folder = folder->next.get()) {
+        // An unpacking folder is no project: one left by an interrupted import
+        // goes, since no unpacking runs while the list is built.
+        const QZ::UniString name(folder->name.c_str(), CC_Default);
+        if (is_unpacking_folder_name(name.View())) {
+            QF::Folder(QF::Location(settings->user_import_folder)).Delete(QF::Name(name));
+            continue;
+        }
         QZ::HostPtr<project_node> project = make_or_throw<project_node>();
         project->name = folder->name;
         project->previous = previous;

@@ -119,6 +119,8 @@ public:
     void clear();
     // Rebuilds the project list from the import folder: fresh flags (include
     // flags from the settings), no marks. A missing folder lists nothing.
+    // Unpacking folders (project_name.hpp) are not projects: they are removed,
+    // being left by an import that was interrupted.
     void scan();
     // Builds user_selection from the first chosen project: true (the count
     // may be 0), or false with `message` set when a location cannot be built.

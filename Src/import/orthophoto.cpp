@@ -142,9 +142,17 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
 host_attribute_index create_orthophoto_material(const orthophoto_image& image, const QZ::UniString& project_name,
                                                 std::uint16_t colour_pen)
 {
-    // Named per package: the host refuses a second material of one name, so
-    // each import into a project textures its own mesh.
+    // Named per package, so each package into a project textures its own
+    // mesh. The host refuses a second material of one name: a package
+    // imported again (or its terrain after its other parts) takes the
+    // material that its first import made, which shows the same image file.
     const QZ::HostString name = (text(material_name_start) + project_name).ToCStr(CC_Default);
+    const auto kept = QXTruncate(name.data(), static_cast<std::int32_t>(name.size()),
+                                 static_cast<std::int32_t>(host_attribute_name_size - 1));
+    host_attribute_record existing{};
+    existing.header.kind = host_attribute_kind::Material;
+    std::string_view(name).copy(existing.header.name, static_cast<std::size_t>(kept));
+    if (host_attribute_search(&existing) == NoError) return existing.header.index;
 
     host_attribute_record pen{};
     pen.header.kind = host_attribute_kind::Pen;
@@ -155,8 +163,6 @@ host_attribute_index create_orthophoto_material(const orthophoto_image& image, c
     QF::Location image_file = image.image;
     host_attribute_record material{};
     material.header.kind = host_attribute_kind::Material;
-    const auto kept = QXTruncate(name.data(), static_cast<std::int32_t>(name.size()),
-                                 static_cast<std::int32_t>(host_attribute_name_size - 1));
     std::string_view(name).copy(material.header.name, static_cast<std::size_t>(kept));
     host_material_attribute& surface = material.material;
     surface.mode = 0;

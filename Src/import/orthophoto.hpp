@@ -48,8 +48,10 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
                                   const API_LibraryInfo* library);
 
 // Creates the material "Quorvik_Ortophoto_<project>" (its texture of the same
-// name) textured with the image (no texture for an empty image), coloured like the pen of number `colour_pen`
-// (black when that pen cannot be read). Answers the material's index, 0 when
-// the host made none; a material that cannot be made is reported.
+// name) textured with the image (no texture for an empty image), coloured
+// like the pen of number `colour_pen` (black when that pen cannot be read). A
+// material of that name that the project holds already is taken as it is.
+// Answers the material's index, 0 when the host made none; a material that
+// cannot be made is reported.
 host_attribute_index create_orthophoto_material(const orthophoto_image& image, const QZ::UniString& project_name,
                                                 std::uint16_t colour_pen);

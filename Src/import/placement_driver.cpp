@@ -15,11 +15,13 @@
 #include "generation/terrain_mesh_builder.hpp"
 #include "support/host_calls.hpp"
 #include "host/library_records.hpp"
+#include "host/libpart_records.hpp"
 #include "support/storey_level.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -53,6 +55,19 @@ const category_part* part_of_category(std::uint32_t category)
 constexpr std::uint16_t terrain_contour_pen = 61;
 
 QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
+
+// The package name as far as it fits before "_" and the category word in the
+// record's 255 units, so that a long name keeps the word that tells the
+// parts apart; a character of two units is kept whole or left out.
+QZ::UniString part_name_start(const QZ::UniString& project_name, std::string_view word)
+{
+    const std::size_t room = host_libpart_name_units - 1 - 1 - word.size();
+    const std::u16string_view name = project_name.View();
+    if (name.size() <= room) return project_name;
+    std::size_t kept = room;
+    if (kept > 0 && name[kept - 1] >= 0xD800 && name[kept - 1] <= 0xDBFF) --kept;
+    return QZ::UniString(name.substr(0, kept));
+}
 
 // Runs one step of the placement: what it throws is reported, and the
 // placement goes on with the next step.
@@ -102,9 +117,9 @@ void create_entry_part(const import_entry& entry, const category_part& part, con
     default: break;
     }
 
-    // A name too long for the record is cut to its 255 units.
     ObjectGenerationInfo object{};
-    host_format_name(object.libpart.name, "%s_%s", project_name.ToCStr(CC_UTF8).c_str(), part.word);
+    host_format_name(object.libpart.name, "%s_%s", part_name_start(project_name, part.word).ToCStr(CC_UTF8).c_str(),
+                     part.word);
     const double box[6] = {entry.box_minimum.x,
                            entry.box_minimum.y,
                            entry.box_minimum.z,

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -22,12 +23,14 @@ struct location_key {
     std::u16string_view key;
     std::size_t min_length;    // of the trimmed line
     value_slot slot;
+    double largest = std::numeric_limits<double>::infinity();   // beyond it a number is no value
 };
 
-// In the order a line is tested: the first key that fits decides.
+// In the order a line is tested: the first key that fits decides. A latitude
+// lies within 90 degrees, a longitude within 180.
 constexpr std::array<location_key, 8> location_keys{{
-    {u"Global lat:", 13, value_slot::latitude},
-    {u"Global lon:", 13, value_slot::longitude},
+    {u"Global lat:", 13, value_slot::latitude, 90.0},
+    {u"Global lon:", 13, value_slot::longitude, 180.0},
     {u"Globalt nullpunkt øst:", 24, value_slot::east},
     {u"Globalt nullpunkt nord:", 25, value_slot::north},
     {u"Koordinatsystem:", 17, value_slot::coordinate_system},
@@ -170,7 +173,7 @@ origin_read_result read_origin_location_values(QF::Location origin_file, origin_
             if (!value) continue;
             if (std::optional<double>* number = number_slot(values, key.slot)) {
                 const std::optional<double> converted = leading_number(value->ToCStr(CC_Default));
-                if (!converted) {
+                if (!converted || !(std::fabs(*converted) <= key.largest)) {
                     report_bad_number(origin_file, key, *value);
                     return origin_read_result::bad_number;
                 }

@@ -68,6 +68,9 @@ host_error models_bounding_box(import_selection entries, selection_box* box)
         }
         for (const mesh_3ds& mesh : model.meshes) {
             for (const vertex_3ds& vertex : mesh.vertices) {
+                // Such a vertex is drawn by no part and no mesh; an infinite
+                // one would make the whole range empty.
+                if (!std::isfinite(vertex.x) || !std::isfinite(vertex.y) || !std::isfinite(vertex.z)) continue;
                 include_range(static_cast<double>(vertex.x), box->min_x, box->max_x);
                 include_range(static_cast<double>(vertex.y), box->min_y, box->max_y);
                 include_range(static_cast<double>(vertex.z), box->min_z, box->max_z);

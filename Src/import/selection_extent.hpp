@@ -34,7 +34,8 @@ struct placement_point {
 // area file cannot be read (both reported), and then no entry is written.
 host_error compute_selection_placement(import_selection entries, import_locations locations);
 
-// The box over all vertices of the models of the entries, in order. A file
+// The box over all finite vertices of the models of the entries, in order
+// (a vertex with a coordinate that is not finite is left out). A file
 // that cannot be read answers its error (after a report) and ends the scan;
 // one that is not a readable 3DS model is reported and ends the scan with 0,
 // keeping the box of the models before it.

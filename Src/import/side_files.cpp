@@ -12,6 +12,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -79,6 +80,14 @@ void report_area_failure(const QF::Location& location, std::string_view reason)
 using host_json = nlohmann::basic_json<std::map, std::vector, QZ::HostString, bool, std::int64_t, std::uint64_t,
                                        double, QZ::HostAllocator>;
 
+// The farthest an outline point may lie from the map's origin, in metres:
+// well beyond every map grid (the Earth's circumference is 4e7 m), so that
+// the extent, the parts' boxes and the terrain's arithmetic stay finite and
+// well conditioned. A number the JSON reader takes as too large is infinite.
+constexpr double largest_map_coordinate = 1e8;
+
+bool map_coordinate(double value) { return std::fabs(value) <= largest_map_coordinate; }
+
 // Why a parsed document is not an outline, or empty when it is one.
 QZ::HostString outline_from(const host_json& root, QZ::Array<API_Coord>& outline)
 {
@@ -97,7 +106,14 @@ QZ::HostString outline_from(const host_json& root, QZ::Array<API_Coord>& outline
             why += " of the outline is not a pair of numbers";
             return why;
         }
-        outline.Push(API_Coord{point[0].get<double>(), point[1].get<double>()});
+        const API_Coord coord{point[0].get<double>(), point[1].get<double>()};
+        if (!map_coordinate(coord.x) || !map_coordinate(coord.y)) {
+            QZ::HostString why("point ");
+            append_number(why, number);
+            why += " of the outline lies farther than any map reaches (more than 1e8 m from its origin)";
+            return why;
+        }
+        outline.Push(coord);
     }
     return {};
 }

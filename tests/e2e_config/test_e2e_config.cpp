@@ -151,16 +151,22 @@ TEST_F(E2eConfig, AMissingLinkFileIsReportedByEachCommand)
 
 TEST_F(E2eConfig, NorwegianHostShowsTheNorwegianDialogs)
 {
+    // The Windows build opens a link with the system's opener, which nobody
+    // records: there the help dialog is closed without opening one.
 #ifdef _WIN32
-    GTEST_SKIP() << no_recorded_opener;
+    const char* const help_clicks = R"([{"click": 1}])";
+    const json opened = json::array();
+#else
+    const char* const help_clicks = R"([{"click": 5}, {"click": 1}])";
+    const json opened = json::array({"https://video.e-kvist.example/quorvik/tutorials"});
 #endif
     const SimRun result = run({"32523", "32524", "32526"},
-                              R"([{"dialog": 32522, "do": [{"click": 2}]},
-                                  {"dialog": 32523, "do": [{"click": 5}, {"click": 1}]},
-                                  {"dialog": 32524, "do": [{"click": 1}]}])",
+                              std::string(R"([{"dialog": 32522, "do": [{"click": 2}]},
+                                              {"dialog": 32523, "do": )") + help_clicks + R"(},
+                                              {"dialog": 32524, "do": [{"click": 1}]}])",
                               "NOR");
     EXPECT_EQ(result.project["dialogs"], json::array({32522, 32523, 32524}));
-    EXPECT_EQ(result.project["opened"], json::array({"https://video.e-kvist.example/quorvik/tutorials"}));
+    EXPECT_EQ(result.project["opened"], opened);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "package/dxf_writer.hpp"
 #include "sim_process.hpp"
 
+#include "host/file_system.hpp"
+
 #include "package/damaged_zip.hpp"
 #include "folder_link.hpp"
 
@@ -12,7 +14,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -259,12 +263,18 @@ std::vector<std::uint8_t> package_with(std::vector<qpkg::PackageEntry> extra)
     return qpkg::write_zip(entries);
 }
 
+const char* const refused =
+    "it holds a link, or an entry that would lead outside the project folder or whose name Windows does not allow";
+
 const hostile_archive hostile_archives[] = {
     {"Kart.zip", [] { return qpkg::cut_short(qpkg::write_zip(package()), 0.8); }, "the archive is damaged or incomplete"},
     {"Kart.zip", [] { return package_with(qpkg::link_chain()); },
-     "it holds a link, or an entry that would lead outside the project folder"},
+     refused},
     {"Kart.zip", [] { return package_with({qpkg::file_entry("../evil.txt", "evil"), qpkg::file_entry("3D-modell/../../escape.txt", "evil")}); },
-     "it holds a link, or an entry that would lead outside the project folder"},
+     refused},
+    // Drives in inner parts: on Windows each would replace the path joined so far.
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/C:windows/win.ini", "[x]")}); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/C:quorvik-escape/new.txt", "x")}); }, refused},
     {"Kart.zip",
      [] { return package_with({qpkg::PackageEntry{"3D-modell/3ds/Vann.3ds", std::vector<std::uint8_t>(4 << 20)}}); },
      "its content is larger than a map package may be, or than the free space on the disk"},
@@ -286,6 +296,7 @@ TEST_F(E2eImport, AHostileArchiveLeavesTheWorkspaceAsItWasApartFromAReport)
         EXPECT_TRUE(std::filesystem::is_empty(ws() / "Import" / "Quorvik"));
         EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(ws() / "Import"), {}).size(), 1u);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(ws() / "outside")));
+        for (const char* escape : {"C:quorvik-escape", "C:/quorvik-escape"}) EXPECT_FALSE(std::filesystem::exists(escape)) << escape;
         std::filesystem::remove(file);
     }
 }
@@ -306,10 +317,39 @@ TEST_F(E2eImport, NonAsciiNamesUnpackAsTheyAre)
 {
     std::vector<qpkg::PackageEntry> entries = package();
     entries.push_back(qpkg::file_entry("3D-modell/Lisensvilk\xc3\xa5r.txt", "lisens"));
+    // Beyond Latin-1: a dash, the euro, a C with caron, CJK, an emoji.
+    const std::string beyond = "3D-modell/Forklaring \xe2\x80\x93 \xe2\x82\xac \xc4\x8c \xe5\x9c\xb0 \xf0\x9f\x98\x80.txt";
+    entries.push_back(qpkg::file_entry(beyond, "forklaring"));
     qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), entries);
     const SimRun result = run(import_and_cancel);
     EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/3D-modell/Lisensvilk\xc3\xa5r.txt"), "lisens");
+    EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/" + beyond), "forklaring");
     EXPECT_EQ(result.project["reports"], json::array());
+}
+
+// A host killed while it unpacks (the archive reader ends the process after a
+// few files): the half-made project is never listed, the next list removes
+// it, and the same package then unpacks whole.
+TEST_F(E2eImport, AnInterruptedUnpackIsNeverListed)
+{
+    std::vector<qpkg::PackageEntry> entries = package();
+    for (int i = 0; i < 40; ++i) entries.push_back(qpkg::file_entry("3D-modell/Ekstra/" + std::to_string(i) + ".txt", "x"));
+    qpkg::write_zip_file((ws() / "Downloads" / "Kart.zip").string(), entries);
+    for (const char* stop : {"1", "5", "30"}) {
+        SCOPED_TRACE(stop);
+        scratch_.write("answers.json", import_and_cancel);
+        const SimRun killed = run_sim(scratch_, {"--answers", scratch_ / "answers.json", "--stop-unpack-after", stop, "menu", "32502"});
+        EXPECT_EQ(killed.exit_code, 3) << killed.err;
+        EXPECT_FALSE(std::filesystem::exists(imported("Kart")));
+        EXPECT_TRUE(std::filesystem::exists(imported(".quorvik-unpacking-Kart") / "3D-modell")) << "the half-made unpack is left";
+        const SimRun listed = run(R"([{"dialog": 32501, "do": [{"click": 2}]}])");
+        EXPECT_TRUE(item(listed, 0, 14)["cells"].empty());
+        EXPECT_TRUE(std::filesystem::is_empty(ws() / "Import" / "Quorvik")) << "the unpacking folder went";
+    }
+    const SimRun result = run(import_and_cancel);
+    EXPECT_EQ(result.project["reports"], json::array());
+    EXPECT_EQ(item(result, 1, 14)["cells"], json::array({json::array({"Kart", "", "", "", "", "", "", "", "", ""})}));
+    EXPECT_EQ(scratch_.read("ws/Import/Quorvik/Kart/3D-modell/Ekstra/39.txt"), "x");
 }
 
 TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
@@ -329,3 +369,113 @@ TEST_F(E2eImport, ALocationThatCannotBeReadIsReportedAndLeftAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// Every file below a folder, as UTF-8 paths relative to it ("/" between
+// names). Walked with the runtime's enumerator, which reaches deeper than
+// the standard library's walk on Windows.
+class FileLister : public QF::TreeEnumerator {
+public:
+    FileLister(const QF::Folder& folder, std::string prefix, std::vector<std::string>& files)
+        : QF::TreeEnumerator(folder), prefix_(std::move(prefix)), files_(files)
+    {
+    }
+    bool file_entry_found(const QF::Name& name) override
+    {
+        files_.push_back(prefix_ + name.ToString().ToCStr(CC_UTF8).c_str());
+        return false;
+    }
+    bool folder_entry_found(const QF::Name& name) override
+    {
+        QF::Location inner = folder_;
+        inner.AppendToLocal(name);
+        FileLister lister(QF::Folder(inner), prefix_ + name.ToString().ToCStr(CC_UTF8).c_str() + "/", files_);
+        lister.Do();
+        return false;
+    }
+
+private:
+    std::string prefix_;
+    std::vector<std::string>& files_;
+};
+
+std::vector<std::string> files_below(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    FileLister lister(QF::Folder(QF::Location(QZ::UniString(sim::paths::utf8(folder), CC_UTF8))), "", files);
+    EXPECT_EQ(lister.Do(), NoError);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string replaced_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+} // namespace
+
+// A workspace, a plug-in folder and a package whose names hold letters beyond
+// ASCII import the same project and the same files as plain ones; so does a
+// workspace so deep that the project's files lie past 260 characters.
+TEST_F(E2eImport, NonAsciiAndLongPathsImportAsPlainOnes)
+{
+    run(import_and_cancel);
+    const SimRun plain = run(choose_and_ok);
+    ASSERT_EQ(plain.project["reports"], json::array());
+
+    const std::string name = "Kartpakke \xc3\x86r\xc3\xb8y";
+    const std::filesystem::path plugin =
+        scratch_.path() / sim::paths::from_utf8("Programfiler \xc3\x86r\xc3\xb8y") / "QUORVIK_26_x64_nor";
+    std::filesystem::create_directories(plugin.parent_path());
+    std::filesystem::copy(QUORVIK_DELIVERY_26, plugin, std::filesystem::copy_options::recursive);
+    const std::string deep = std::string(90, 'd') + "/" + std::string(90, 'e');
+    for (const std::string& folder : {std::string("Prosjekt \xc3\x86r\xc3\xb8y/Kart"), "Prosjekt \xc3\x86r\xc3\xb8y/" + deep + "/Kart"}) {
+        SCOPED_TRACE(folder.size());
+        const std::filesystem::path workspace = scratch_.path() / sim::paths::from_utf8(folder);
+        std::filesystem::create_directories(workspace / "Downloads");
+        std::filesystem::copy(ws() / "Documents", workspace / "Documents", std::filesystem::copy_options::recursive);
+        qpkg::write_zip_file(workspace / "Downloads" / sim::paths::from_utf8(name + ".zip"), package());
+
+        const std::vector<std::string> answers{replaced_all(import_and_cancel, "Kart.zip", name + ".zip"), choose_and_ok};
+        json project;
+        for (const std::string& each : answers) {
+            scratch_.write("answers.json", each);
+            const SimRun result = run_sim(scratch_, {"--workspace", sim::paths::utf8(workspace), "--plugin",
+                                                     sim::paths::utf8(plugin), "--answers", scratch_ / "answers.json",
+                                                     "menu", "32502"});
+            ASSERT_EQ(result.exit_code, 0) << result.err;
+            std::ifstream in(workspace / "project.json", std::ios::binary);
+            project = json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        EXPECT_EQ(project["reports"], json::array());
+        EXPECT_EQ(project["debug"], json::array());
+        // The material's name is an 8-bit host name, which the host reads in
+        // its code page, not as the plug-in's UTF-8: it is left out here.
+        const auto without_material_names = [](json attributes) {
+            for (json& attribute : attributes) {
+                if (attribute["kind"] == "material") attribute.erase("name");
+            }
+            return attributes;
+        };
+        project["attributes"] = without_material_names(project["attributes"]);
+        json plain_project = plain.project;
+        plain_project["attributes"] = without_material_names(plain_project["attributes"]);
+        for (const char* part : {"elements", "attributes", "registered_files", "geolocation"}) {
+            EXPECT_EQ(replaced_all(project[part].dump(), name, "Kart"), plain_project[part].dump()) << part;
+        }
+        // The shipped library's part lies in the plug-in's folder.
+        const std::string delivery = sim::paths::utf8(std::filesystem::path(QUORVIK_DELIVERY_26).generic_u8string());
+        EXPECT_EQ(replaced_all(replaced_all(project["library_parts"].dump(), sim::paths::utf8(plugin.generic_u8string()),
+                                            delivery),
+                               name, "Kart"),
+                  plain_project["library_parts"].dump());
+        std::vector<std::string> files;
+        for (const std::string& file : files_below(workspace)) files.push_back(replaced_all(file, name, "Kart"));
+        EXPECT_EQ(files, files_below(ws()));
+    }
+}

@@ -2,6 +2,7 @@
 // every host version: what the placement leaves in project.json, from the
 // geolocation object to the last 2D element, and no memory left live.
 #include "package/package_builder.hpp"
+#include "package/package_layout.hpp"
 #include "package/zip_writer.hpp"
 #include "sim_process.hpp"
 
@@ -32,8 +33,10 @@ const std::string import_all = R"([{"dialog": 32501, "do": [{"click": 15}]}, {"f
 const std::vector<std::string> object_words{"Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
 
 // Writes the workspace (the user's settings, two storeys, the sample package
-// in Downloads) and runs the whole import on that host with the extra options.
-SimRun import_sample_package(const ScratchFolder& scratch, int host, std::vector<std::string> extra = {})
+// in Downloads, with the chosen files in place of generated ones) and runs
+// the import on that host with the extra options and the answers.
+SimRun import_sample_package(const ScratchFolder& scratch, int host, std::vector<std::string> extra = {},
+                             std::vector<qpkg::PackageEntry> chosen = {}, const std::string& answers = import_all)
 {
     const std::filesystem::path ws = scratch.path() / "ws";
     std::filesystem::create_directories(ws / "Downloads");
@@ -44,8 +47,9 @@ SimRun import_sample_package(const ScratchFolder& scratch, int host, std::vector
                                                   {"index": 1, "level": 3.5, "current": true}]})");
     qpkg::PackageOptions options;
     options.name = project_name;
+    options.chosen = std::move(chosen);
     qpkg::write_zip_file(ws / "Downloads" / "Kartpakke.zip", qpkg::build_package(options));
-    scratch.write("answers.json", import_all);
+    scratch.write("answers.json", answers);
     std::vector<std::string> args{"--host", std::to_string(host), "--answers", scratch / "answers.json"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), {"menu", "32502"});
@@ -153,9 +157,8 @@ TEST_P(E2ePlacement, TheWholeSelectionIsPlacedAndNothingIsLeftLive)
     EXPECT_TRUE(attribute("layer", "Bygning").is_object());
 }
 
-// The material is asked for anew on every import; the host keeps the one of
-// the first import of the package under its name and refuses the second,
-// which is reported.
+// The material of the package's name made by the first import serves the
+// second: nothing is refused, and both terrain meshes show the orthophoto.
 TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
 {
     scratch_.write("answers.json", R"([{"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]},
@@ -165,15 +168,61 @@ TEST_P(E2ePlacement, ASecondImportReplacesThePartsAndKeepsOneMaterial)
                                             scratch_ / "answers.json", "menu", "32502"});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     const std::string material_name = std::string("Quorvik_Ortophoto_") + project_name;
-    EXPECT_EQ(again.project["reports"], json::array({"The material " + material_name + " could not be created"}));
+    EXPECT_EQ(again.project["reports"], json::array());
     EXPECT_EQ(again.project["memory"]["live_blocks"], 0);
-    int materials = 0;
+    std::vector<json> materials;
     for (const json& each : again.project["attributes"])
-        if (each["kind"] == "material" && each["name"] == material_name) ++materials;
-    EXPECT_EQ(materials, 1);
+        if (each["kind"] == "material" && each["name"] == material_name) materials.push_back(each);
+    ASSERT_EQ(materials.size(), 1u);
+    std::vector<json> meshes;
+    for (const json& element : again.project["elements"])
+        if (element["kind"] == "mesh") meshes.push_back(element);
+    ASSERT_EQ(meshes.size(), 2u);
+    for (const json& mesh : meshes) EXPECT_EQ(mesh["material"], materials[0]["index"]);
     std::vector<std::string> names;
     for (const json& part : again.project["library_parts"]) names.push_back(part["name"]);
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string(project_name) + "_Bygning"), 1);
+}
+
+// Numbers no map holds are reported, not placed: an outline near the largest
+// double ends the import before anything is made, and a latitude past the
+// pole leaves the project's location as it was.
+TEST(e2e_side_files, AbsurdNumbersAreReportedAndNothingIsPlacedWithThem)
+{
+    {
+        const ScratchFolder scratch;
+        const std::string area = R"({"coordinates": [[[0, 0], [1e308, 0], [1e308, 1e308], [0, 0]]]})";
+        // The import ends before the project-import-settings dialog.
+        const std::string until_the_list = R"([{"dialog": 32501, "do": [{"click": 15}]},
+            {"file": "Downloads/Kartpakke.zip"},
+            {"dialog": 32501, "do": [{"list": 14, "row": 1, "field": 1}, {"click": 1}]}])";
+        const SimRun result = import_sample_package(
+            scratch, 26, {}, {qpkg::file_entry(std::string(qpkg::area_path), area)}, until_the_list);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        ASSERT_EQ(result.project["reports"].size(), 1u) << result.project["reports"].dump();
+        const std::string report = result.project["reports"][0];
+        EXPECT_NE(report.find("Error: Area file ("), std::string::npos) << report;
+        EXPECT_NE(report.find("point 2 of the outline lies farther than any map reaches"), std::string::npos)
+            << report;
+        EXPECT_EQ(result.project["elements"].size(), 0u);
+        for (const nlohmann::json& part : result.project["library_parts"])
+            EXPECT_EQ(std::string(part["name"]).rfind(project_name, 0), std::string::npos) << part.dump();
+        EXPECT_EQ(result.project["memory"]["live_blocks"], 0);
+    }
+    for (const char* line : {"Global lat: 1e308", "Global lon: 180.5"}) {
+        SCOPED_TRACE(line);
+        const ScratchFolder scratch;
+        const std::string origin = std::string("Lokalt nullpunkt for 3D-modellen\r\n\r\nNord: 665.5\r\nØst: 250\r\n") +
+                                   line + "\r\nSone: 32\r\n";
+        const SimRun result =
+            import_sample_package(scratch, 26, {}, {qpkg::file_entry(std::string(qpkg::origin_path), origin)});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        ASSERT_EQ(result.project["reports"].size(), 1u) << result.project["reports"].dump();
+        EXPECT_NE(std::string(result.project["reports"][0]).find("is not a number"), std::string::npos);
+        const nlohmann::json& location = result.project["geolocation"];
+        EXPECT_EQ(location.is_object() ? location.value("latitude", 0.0) : 0.0, 0.0) << location.dump();
+        EXPECT_EQ(location.is_object() ? location.value("longitude", 0.0) : 0.0, 0.0) << location.dump();
+    }
 }
 
 // The terrain's ray test draws random numbers seeded with the calendar time:

@@ -3,6 +3,7 @@
 #include "libpart_fixture.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace libpart_test;
 
@@ -156,6 +157,75 @@ TEST_F(Script3dGeometry, SharedEdgesAreSettled)
         ASSERT_EQ(found.size(), 2u) << c.title;
         EXPECT_EQ(starting(found[1], "EDGE "), c.edges) << c.title;
         EXPECT_EQ(starting(found[1], "PGON "), c.triangles) << c.title;
+    }
+}
+
+// Faces that share one edge by the thousand: the edge work (records made,
+// closed, settled and compared, sides looked up) grows with the faces, not
+// with their square, near the origin and at map coordinates.
+TEST_F(Script3dGeometry, SharedEdgesCostInProportionToTheFaces)
+{
+    using shape_of = mesh (*)(std::uint16_t faces, float east, float north);
+    const struct {
+        const char* title;
+        shape_of shape;
+    } cases[] = {
+        {"one face repeated in one winding",
+         [](std::uint16_t n, float e, float o) {
+             return triangles({{e, o, 0}, {e + 1, o, 0}, {e, o + 1, 0}},
+                              std::vector<std::array<std::uint16_t, 3>>(n, {0, 1, 2}));
+         }},
+        {"one face repeated in both windings by turns",
+         [](std::uint16_t n, float e, float o) {
+             std::vector<std::array<std::uint16_t, 3>> faces;
+             for (std::uint16_t f = 0; f < n; ++f) faces.push_back(f % 2 == 0 ? std::array<std::uint16_t, 3>{0, 1, 2}
+                                                                              : std::array<std::uint16_t, 3>{0, 2, 1});
+             return triangles({{e, o, 0}, {e + 1, o, 0}, {e, o + 1, 0}}, faces);
+         }},
+        {"one face repeated, first in one winding, then in the other",
+         [](std::uint16_t n, float e, float o) {
+             std::vector<std::array<std::uint16_t, 3>> faces(n / 2, {0, 1, 2});
+             faces.resize(n, {2, 1, 0});
+             return triangles({{e, o, 0}, {e + 1, o, 0}, {e, o + 1, 0}}, faces);
+         }},
+        {"a fan of faces 0, 1, k",
+         [](std::uint16_t n, float e, float o) {
+             std::vector<vertex_3ds> vertices = {{e, o, 0}, {e + 10, o, 0}};
+             std::vector<std::array<std::uint16_t, 3>> faces;
+             for (std::uint16_t k = 2; k < n + 2; ++k) {
+                 const double turn = 6.283185307179586 * k / (n + 2);
+                 vertices.push_back({e + 5, o + static_cast<float>(10 * std::cos(turn)),
+                                     static_cast<float>(10 * std::sin(turn))});
+                 faces.push_back({0, 1, k});
+             }
+             return triangles(vertices, faces);
+         }},
+        {"a fan in both windings over four directions",
+         [](std::uint16_t n, float e, float o) {
+             std::vector<vertex_3ds> vertices = {{e, o, 0}, {e + 10, o, 0}};
+             std::vector<std::array<std::uint16_t, 3>> faces;
+             for (std::uint16_t k = 2; k < n + 2; ++k) {
+                 vertices.push_back({e + 5, o + (k % 4 < 2 ? 10.0f : -10.0f), k % 2 == 0 ? 10.0f : -10.0f});
+                 faces.push_back(k % 3 == 0 ? std::array<std::uint16_t, 3>{1, 0, k}
+                                            : std::array<std::uint16_t, 3>{0, 1, k});
+             }
+             return triangles(vertices, faces);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [east, north] : {std::pair{0.0f, 0.0f}, std::pair{600000.0f, 6600000.0f}}) {
+            std::size_t visits[2] = {};
+            for (int size = 0; size < 2; ++size) {
+                const std::uint16_t faces = size == 0 ? 1000 : 4000;
+                reset_host();
+                const auto found = bodies(script_3d(single_material(c.shape(faces, east, north))));
+                ASSERT_EQ(found.size(), 2u) << c.title;
+                EXPECT_EQ(starting(found[1], "PGON ").size(), faces) << c.title << " at " << east;
+                visits[size] = libpart_creator::instance().edge_visits();
+            }
+            EXPECT_GT(visits[0], 1000u) << c.title;
+            EXPECT_LE(visits[1], 5 * visits[0]) << c.title << " at " << east << ": " << visits[0] << " -> " << visits[1];
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 #include "generation/plane_geometry.hpp"
 
+#include "even_odd_truth.hpp"
+
 #include "host/random.hpp"
 #include "sim/control.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -216,6 +219,48 @@ TEST_F(PointInPolygon, TargetsNearThePointOrOnItsAxesAreRedrawn)
     for (std::int64_t s = 0; s < 200; ++s) {
         sim::clock::set_time(seconds + s);
         EXPECT_TRUE(point_in_polygon({5, 5}, square)) << s;
+    }
+}
+
+// Points of a grid around a 1,200-point ellipse, the same shape near the
+// origin and at map coordinates: away from the outline the ray test gives the
+// plain answer at both, whichever rays the second draws.
+TEST_F(PointInPolygon, MapCoordinatesGiveTheAnswersOfTheOrigin)
+{
+    for (const vec3 centre : {vec3{0, 0, 0}, vec3{600000.25, 6600000.75, 0}}) {
+        outline_t ellipse;
+        for (int i = 0; i <= 1200; ++i) {
+            const double a = 2 * std::numbers::pi * (i % 1200) / 1200;
+            ellipse.push_back({centre.x + 300 * std::cos(a), centre.y + 170 * std::sin(a), 0});
+        }
+        int wrong = 0, tested = 0;
+        for (int i = -40; i <= 40; ++i) {
+            for (int j = -25; j <= 25; ++j) {
+                const vec3 p{centre.x + 7.9 * i + 0.013, centre.y + 7.3 * j + 0.021, 0};
+                // Within 0.01 of the outline a point is on it; leave a margin.
+                const double rx = (p.x - centre.x) / 300, ry = (p.y - centre.y) / 170;
+                if (std::fabs(std::sqrt(rx * rx + ry * ry) - 1) < 0.01) continue;
+                sim::clock::set_time(seconds + (i * 51 + j) % 17);
+                ++tested;
+                if (point_in_polygon(p, ellipse) != inside_by_crossings(ellipse, p.x, p.y)) ++wrong;
+            }
+        }
+        EXPECT_GT(tested, 3900);
+        EXPECT_EQ(wrong, 0) << "centre " << centre.x;
+    }
+}
+
+TEST_F(PointInPolygon, PointThatIsNotFiniteIsOutsideAtOnce)
+{
+    const outline_t square = closed_square(-100, 100);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const vec3 p : {vec3{nan, 5, 0}, vec3{5, nan, 0}, vec3{inf, 5, 0}, vec3{-inf, -inf, 0}, vec3{5, -inf, 0}}) {
+        crt::srand(4242);
+        EXPECT_FALSE(point_in_polygon(p, square));
+        // Nothing drawn: no cast was made.
+        const int next = next_draw();
+        crt::srand(4242);
+        EXPECT_EQ(next, crt::rand());
     }
 }
 

@@ -1,10 +1,13 @@
 #include "terrain_fixture.hpp"
 
+#include "even_odd_truth.hpp"
+
 #include "support/errors.hpp"
 #include "support/file_reading.hpp"
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <string>
@@ -356,6 +359,95 @@ TEST_F(TerrainBuilder, ExhaustedMemoryLeavesNothingBehind)
     }
     EXPECT_TRUE(made);
     EXPECT_GT(n, 10u);
+}
+
+// A 200 by 200 grid one metre apart under a 2,000-point circle, near the
+// origin and moved to map coordinates (the models in single precision, whose
+// whole metres it holds exactly): no level point or level-line end lies
+// outside the outline, and both places give the same mesh, moved.
+TEST_F(TerrainBuilder, NoLevelCoordinateLiesOutsideTheOutlineAtMapCoordinates)
+{
+    std::vector<std::size_t> counts;
+    for (const API_Coord at : {API_Coord{0, 0}, API_Coord{600000, 6600000}}) {
+        mesh grid;
+        for (int r = 0; r < 200; ++r) {
+            for (int c = 0; c < 200; ++c)
+                grid.vertices.push_back({float(at.x + c), float(at.y + r), float(40 + (r * 7 + c * 3) % 11)});
+        }
+        std::vector<API_Coord> circle;
+        for (int i = 0; i <= 2000; ++i) {
+            const double a = 2 * std::numbers::pi * (i % 2000) / 2000;
+            circle.push_back({at.x + 99.5 + 90 * std::cos(a), at.y + 99.5 + 90 * std::sin(a)});
+        }
+        fake_host::made().elements.clear();
+        ASSERT_EQ(build(job_with(circle, write_model("grid.3ds", {grid}))), NoError);
+        const fake_host::element_made& made = only_mesh();
+        std::size_t outside = 0;
+        for (const host_mesh_level_coord& c : made.level_coords) outside += inside_by_crossings(circle, c.x, c.y) ? 0 : 1;
+        EXPECT_EQ(outside, 0u) << "at " << at.x;
+        counts.push_back(made.level_coords.size());
+    }
+    EXPECT_GT(counts[0], 20000u);
+    EXPECT_EQ(counts[0], counts[1]);
+}
+
+// Vertices with a coordinate that is not finite (a height of NaN, -inf or
+// +inf inside the outline, on it or below the lowest; x or y not finite;
+// edges of road and water faces that end at one) cost only themselves: the
+// mesh is that of the model without them, to the last bit.
+TEST_F(TerrainBuilder, VerticesThatAreNotFiniteCostOnlyThemselves)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const mesh terrain = {{{5, 0, 3}, {50, 50, 7}, {20, 30, 1}, {70, 20, 4}, {0, 40, 2}}, {}};
+    const mesh road = {{{20, 20, 2}, {40, 20, 2}, {40, 40, 2}}, {{0, 1, 2}}};
+    const mesh water = {{{60, 60, 1}, {70, 60, 1}, {70, 75, 1}}, {{0, 1, 2}}};
+    for (const API_Coord at : {API_Coord{0, 0}, API_Coord{600000, 6600000}}) {
+        // Placed at `at` with the models, in double.
+        const std::vector<API_Coord> square = closed_square(100);
+        const auto mesh_of = [&](const std::vector<mesh>& t, const std::vector<mesh>& r, const std::vector<mesh>& w) {
+            terrain_job job = job_with(square, write_model("t.3ds", t));
+            job.road = write_model("r.3ds", r);
+            job.water = write_model("w.3ds", w);
+            job.position = {at.x, at.y, 0};
+            fake_host::made().elements.clear();
+            EXPECT_EQ(build(job), NoError);
+            EXPECT_TRUE(fake_host::host().reports.empty());
+            return only_mesh();
+        };
+        const fake_host::element_made clean = mesh_of({terrain}, {road}, {water});
+        // The same models with such vertices among them, and faces using them.
+        mesh spoilt_terrain = terrain;
+        for (const vertex_3ds v : {vertex_3ds{30, 30, nan}, vertex_3ds{60, 40, -inf}, vertex_3ds{45, 45, inf},
+                                   vertex_3ds{50, 0, nan}, vertex_3ds{nan, 10, 1}, vertex_3ds{20, -inf, 1},
+                                   vertex_3ds{inf, inf, inf}})
+            spoilt_terrain.vertices.insert(spoilt_terrain.vertices.begin() + 2, v);
+        mesh spoilt_road = road;
+        spoilt_road.vertices.push_back({30, 35, nan});
+        spoilt_road.vertices.push_back({inf, 35, 2});
+        // Every edge of these faces ends at such a vertex.
+        spoilt_road.faces.push_back({0, 3, 3});
+        spoilt_road.faces.push_back({4, 2, 4});
+        mesh spoilt_water = water;
+        spoilt_water.vertices.push_back({99.5f, 50, nan});   // near the outline, handing no height
+        spoilt_water.faces.push_back({3, 3, 1});
+        const fake_host::element_made spoilt =
+            mesh_of({spoilt_terrain, {{{1, 1, -inf}}, {}}}, {spoilt_road}, {spoilt_water});
+        EXPECT_EQ(spoilt.coords.size(), clean.coords.size());
+        for (std::size_t i = 0; i < clean.coords.size() && i < spoilt.coords.size(); ++i) {
+            EXPECT_EQ(spoilt.coords[i].x, clean.coords[i].x) << i;
+            EXPECT_EQ(spoilt.coords[i].y, clean.coords[i].y) << i;
+        }
+        EXPECT_EQ(spoilt.mesh_z, clean.mesh_z);
+        ASSERT_EQ(spoilt.level_coords.size(), clean.level_coords.size());
+        for (std::size_t i = 0; i < clean.level_coords.size(); ++i) {
+            EXPECT_EQ(spoilt.level_coords[i].x, clean.level_coords[i].x) << i;
+            EXPECT_EQ(spoilt.level_coords[i].y, clean.level_coords[i].y) << i;
+            EXPECT_EQ(spoilt.level_coords[i].z, clean.level_coords[i].z) << i;
+        }
+        EXPECT_EQ(spoilt.level_ends, clean.level_ends);
+        EXPECT_EQ(spoilt.record.mesh.level, clean.record.mesh.level);
+        EXPECT_GT(clean.level_coords.size(), 6u) << at.x;
+    }
 }
 
 } // namespace

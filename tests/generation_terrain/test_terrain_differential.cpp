@@ -8,6 +8,7 @@
 #include "sim/control.hpp"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -23,12 +24,17 @@ bool within_xyz(const vec3& a, const vec3& b, double d) { return within_xy(a, b,
 
 struct scene {
     std::vector<API_Coord> area;
-    mesh terrain, road, water;
+    std::vector<mesh> terrain, road, water;   // each model in one or more meshes
     vec3 position;
     double angle = 0.0;
 };
 
+bool finite(const vertex_3ds& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Steps 2 and 4 to 11 of the build, each list scanned from first to last.
+// Vertices with a coordinate that is not finite, edges with such an end and
+// faces that name no vertex of their mesh are passed by in every step; the
+// casts are computed in the frame of the outline (point_in_polygon).
 struct literal_build {
     std::vector<vec3> outline, radius_holder, inserted, points;
     std::vector<double> radius;
@@ -43,12 +49,29 @@ struct literal_build {
     bool base_level(double z) const { return std::fabs(std::fabs(z) - std::fabs(base)) <= 1e-5; }
 
     template <class Edge>
-    static void edges(const mesh& m, Edge edge)
+    static void edges(const std::vector<mesh>& model, Edge edge)
     {
-        for (const face_3ds& f : m.faces) {
-            edge(m.vertices[f.a], m.vertices[f.b]);
-            edge(m.vertices[f.b], m.vertices[f.c]);
-            edge(m.vertices[f.c], m.vertices[f.a]);
+        const auto finite_edge = [&](const vertex_3ds& a, const vertex_3ds& b) {
+            if (finite(a) && finite(b)) edge(a, b);
+        };
+        for (const mesh& m : model) {
+            for (const face_3ds& f : m.faces) {
+                const std::size_t n = m.vertices.size();
+                if (f.a >= n || f.b >= n || f.c >= n) continue;
+                finite_edge(m.vertices[f.a], m.vertices[f.b]);
+                finite_edge(m.vertices[f.b], m.vertices[f.c]);
+                finite_edge(m.vertices[f.c], m.vertices[f.a]);
+            }
+        }
+    }
+
+    template <class Vertex>
+    static void vertices(const std::vector<mesh>& model, Vertex vertex)
+    {
+        for (const mesh& m : model) {
+            for (const vertex_3ds& v : m.vertices) {
+                if (finite(v)) vertex(v);
+            }
         }
     }
 
@@ -61,22 +84,22 @@ struct literal_build {
         if (outline.size() > 1 && !short_edge(outline.back(), outline.front())) outline.push_back(outline.front());
         radius.assign(outline.size(), 15.0);
         bool has_base = false;
-        const auto insert = [&](const mesh& m, bool terrain) {
-            for (const vertex_3ds& v : m.vertices) {
-                if ((!has_base || v.z < base) && !std::isnan(v.z)) {
+        const auto insert = [&](const std::vector<mesh>& model, bool terrain) {
+            vertices(model, [&](const vertex_3ds& v) {
+                if (!has_base || v.z < base) {
                     base = v.z;
                     has_base = true;
                 }
                 const vec3 d = place(v);
                 std::ptrdiff_t i = -1;
-                if (!point_on_outline_index(d, outline, i) || i < 0) continue;
+                if (!point_on_outline_index(d, outline, i) || i < 0) return;
                 bool near = false;
                 for (const vec3& q : outline) near = near || within_xy(q, d, 0.2);
-                if (terrain && near) continue;
+                if (terrain && near) return;
                 outline.insert(outline.begin() + i + 1, d);
                 radius.insert(radius.begin() + i + 1, 15.0);
                 inserted.push_back(d);
-            }
+            });
         };
         insert(s.terrain, true);
         if (road) insert(s.road, false);
@@ -91,7 +114,7 @@ struct literal_build {
             if (!base_level(p.z)) continue;
             for (const vec3& q : outline) {
                 if (within_xy(p, q, radius[i]) && !base_level(q.z)) {
-                    radius[i] = std::hypot(p.x - q.x, p.y - q.y);
+                    radius[i] = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
                     outline[i].z = q.z;
                 }
             }
@@ -114,15 +137,15 @@ struct literal_build {
                 if (point_in_polygon(a, outline) && point_in_polygon(b, outline)) lines.push_back({a, b});
             });
         }
-        for (const vertex_3ds& v : s.terrain.vertices) {
+        vertices(s.terrain, [&](const vertex_3ds& v) {
             const vec3 d = place(v);
             bool skip = false;
             for (const vec3& q : outline) skip = skip || within_xy(q, d, 0.1);
-            if (skip || point_on_outline(d, outline) || !point_in_polygon(d, outline)) continue;
+            if (skip || point_on_outline(d, outline) || !point_in_polygon(d, outline)) return;
             for (const level_line& l : lines) skip = skip || within_xyz(d, l.start, 0.01) || within_xyz(d, l.end, 0.01);
             for (const vec3& q : points) skip = skip || within_xyz(d, q, 0.01);
             if (!skip) points.push_back(d);
-        }
+        });
         if (water) {
             edges(s.water, [&](const vertex_3ds& va, const vertex_3ds& vb) {
                 vec3 a = place(va), b = place(vb);
@@ -150,6 +173,8 @@ struct literal_build {
         for (level_line& l : lines) l.start.z -= base, l.end.z -= base;
     }
 };
+
+enum class frame { local, utm_models, utm_placed };
 
 // Random scenes: an outline of one of several shapes around (cx, cy), a
 // terrain of jittered grid vertices and vertices on the outline's edges, road
@@ -215,10 +240,13 @@ public:
 
     // A scene of about `points` outline points (3 to 90 by default, and then
     // none of the comb and saw shapes) and a terrain of up to
-    // `columns_at_most` squared vertices.
-    scene make(bool utm, int points = 0, int columns_at_most = 20)
+    // `columns_at_most` squared vertices, near the origin or at map
+    // coordinates: models in single precision at the map's own coordinates,
+    // or models near the origin placed there by a position in double.
+    scene make(frame where, int points = 0, int columns_at_most = 20)
     {
         scene s;
+        const bool utm = where != frame::local;
         const double cx = utm ? 600000 + uniform(0, 1000) : uniform(-30, 30);
         const double cy = utm ? 6600000 + uniform(0, 1000) : uniform(-30, 30);
         const double size = uniform(20, 60);
@@ -229,7 +257,10 @@ public:
             s.area.insert(s.area.begin() + std::ptrdiff_t(at), s.area[at]);
         }
         if (integer(0, 2) == 0) s.area.pop_back();
-        if (!utm && integer(0, 1) == 0) {
+        if (where == frame::utm_placed) {
+            s.position = {cx + uniform(-100, 100), cy + uniform(-100, 100), 0};
+            s.angle = uniform(-3, 3);
+        } else if (where == frame::local && integer(0, 1) == 0) {
             s.position = {uniform(-20, 20), uniform(-20, 20), 0};
             s.angle = uniform(-3, 3);
         }
@@ -244,13 +275,23 @@ public:
             v.z = float(z);
             return v;
         };
+        // The lowest vertex lies at -low; some lie at +low, which the
+        // neighbour step takes for the base level too.
+        const double low = uniform(30, 35);
+        const auto height = [&] {
+            const int pick = integer(0, 9);
+            return pick == 0 ? low : pick == 1 ? low + 4e-6 : uniform(30, 40);
+        };
+        std::vector<vertex_3ds> terrain;
+        terrain.push_back(at_area(cx, cy, -low));
         const int columns = integer(5, columns_at_most);
         const double step = 2.4 * size / columns;
+        const bool jitter = where != frame::utm_models;
         for (int r = 0; r <= columns; ++r) {
             for (int c = 0; c <= columns; ++c) {
-                const double x = utm ? cx - 1.2 * size + c * step : cx - 1.2 * size + c * step + uniform(-0.3, 0.3);
-                const double y = utm ? cy - 1.2 * size + r * step : cy - 1.2 * size + r * step + uniform(-0.3, 0.3);
-                s.terrain.vertices.push_back(at_area(x, y, uniform(30, 40)));
+                const double x = cx - 1.2 * size + c * step + (jitter ? uniform(-0.3, 0.3) : 0.0);
+                const double y = cy - 1.2 * size + r * step + (jitter ? uniform(-0.3, 0.3) : 0.0);
+                terrain.push_back(at_area(x, y, height()));
             }
         }
         // Vertices on the outline's edges, some of them twice.
@@ -258,22 +299,51 @@ public:
             for (int k = integer(0, 3); k > 0; --k) {
                 const double t = uniform(0, 1);
                 const vertex_3ds v = at_area(s.area[i].x + t * (s.area[i + 1].x - s.area[i].x),
-                                             s.area[i].y + t * (s.area[i + 1].y - s.area[i].y), uniform(30, 40));
-                s.terrain.vertices.push_back(v);
-                if (integer(0, 4) == 0) s.terrain.vertices.push_back(v);
+                                             s.area[i].y + t * (s.area[i + 1].y - s.area[i].y), height());
+                terrain.push_back(v);
+                if (integer(0, 4) == 0) terrain.push_back(v);
             }
         }
-        const auto triangles = [&](mesh& m, int count, double z) {
+        // Vertices with a coordinate that is not finite, anywhere in the list:
+        // on an outline edge, inside, and a height below the lowest.
+        const float strange[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+        const auto spoil = [&](vertex_3ds v) {
+            (integer(0, 2) == 0 ? v.x : integer(0, 1) == 0 ? v.y : v.z) = strange[integer(0, 2)];
+            return v;
+        };
+        for (int k = integer(0, 4); k > 0; --k) {
+            const std::size_t at = std::size_t(integer(0, int(terrain.size()) - 1));
+            terrain.insert(terrain.begin() + std::ptrdiff_t(at), spoil(terrain[at]));
+        }
+        s.terrain = split(terrain);
+        const auto triangles = [&](int count, double z) {
+            std::vector<mesh> model(std::size_t(integer(1, 3)));
             for (int t = 0; t < count; ++t) {
+                mesh& m = model[std::size_t(integer(0, int(model.size()) - 1))];
                 const double x = cx + uniform(-1.2, 1.2) * size, y = cy + uniform(-1.2, 1.2) * size;
                 const auto first = static_cast<std::uint16_t>(m.vertices.size());
                 for (int k = 0; k < 3; ++k) m.vertices.push_back(at_area(x + uniform(-6, 6), y + uniform(-6, 6), z + uniform(0, 1)));
+                if (integer(0, 5) == 0) m.vertices[first + std::size_t(integer(0, 2))] = spoil(m.vertices[first]);
                 m.faces.push_back({first, std::uint16_t(first + 1), std::uint16_t(first + 2)});
+                // A face that names no vertex of its mesh.
+                if (integer(0, 7) == 0) m.faces.push_back({first, std::uint16_t(first + 1), std::uint16_t(first + 90)});
             }
+            if (count == 0) model.clear();
+            return model;
         };
-        triangles(s.road, integer(0, 12), 35);
-        triangles(s.water, integer(0, 12), 31);
+        s.road = triangles(integer(0, 12), 35);
+        s.water = triangles(integer(0, 12), 31);
         return s;
+    }
+
+    // The vertices in one to three meshes, in order.
+    std::vector<mesh> split(const std::vector<vertex_3ds>& vertices)
+    {
+        std::vector<mesh> model(std::size_t(integer(1, 3)));
+        const std::size_t per = vertices.size() / model.size() + 1;
+        for (std::size_t i = 0; i < vertices.size(); ++i) model[i / per].vertices.push_back(vertices[i]);
+        return model;
     }
 
 private:
@@ -291,7 +361,7 @@ protected:
     fake_host::element_made literal_mesh(const scene& s, const terrain_job& job)
     {
         literal_build literal(s);
-        literal.run(!s.road.vertices.empty(), !s.water.vertices.empty());
+        literal.run(!s.road.empty(), !s.water.empty());
         fake_host::made().elements.clear();
         const auto to_host = [](const auto& list) {
             QZ::HostVector<std::decay_t<decltype(list[0])>> v(list.begin(), list.end());
@@ -308,9 +378,9 @@ protected:
 
     terrain_job job_for(const scene& s, const std::string& name)
     {
-        terrain_job job = job_with(s.area, write_model(name + "t.3ds", {s.terrain}));
-        if (!s.road.vertices.empty()) job.road = write_model(name + "r.3ds", {s.road});
-        if (!s.water.vertices.empty()) job.water = write_model(name + "w.3ds", {s.water});
+        terrain_job job = job_with(s.area, write_model(name + "t.3ds", s.terrain));
+        if (!s.road.empty()) job.road = write_model(name + "r.3ds", s.road);
+        if (!s.water.empty()) job.water = write_model(name + "w.3ds", s.water);
         job.position = s.position;
         job.angle = s.angle;
         return job;
@@ -351,7 +421,8 @@ TEST_F(TerrainDifferential, IndexedBuildMakesTheMeshOfTheFullScans)
 {
     for (int seed = 1; seed <= 60; ++seed) {
         scene_maker maker{unsigned(seed)};
-        expect_same_build(maker.make(seed % 3 == 0), seed);
+        const frame frames[] = {frame::utm_models, frame::utm_placed, frame::local};
+        expect_same_build(maker.make(frames[seed % 3]), seed);
     }
 }
 
@@ -362,14 +433,15 @@ TEST_F(TerrainDifferential, LargeOutlinesMakeTheMeshOfTheFullScans)
     for (int seed = 101; seed <= 112; ++seed) {
         scene_maker maker{unsigned(seed)};
         const int points = maker.integer(200, 3000);
-        expect_same_build(maker.make(seed % 4 == 0, points, 50), seed);
+        const frame frames[] = {frame::utm_models, frame::utm_placed, frame::local, frame::local};
+        expect_same_build(maker.make(frames[seed % 4], points, 50), seed);
     }
 }
 
 TEST_F(TerrainDifferential, RepeatedAndClosingPointsGiveTheMeshOfTheCleanRing)
 {
     scene_maker maker(7);
-    scene clean = maker.make(false);
+    scene clean = maker.make(frame::local);
     clean.area = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}, {-40, -40}};
     const auto mesh_of = [&](const std::vector<API_Coord>& area, const std::string& name) {
         scene s = clean;
@@ -466,17 +538,81 @@ TEST(OutlineIndexCost, CastsTestTheEdgesAlongTheRay)
     const auto visits = [&](int n) {
         const std::vector<vec3> ring = circle(n);
         const outline_index index(ring);
-        std::size_t total = 0;
         for (int k = 0; k < 50; ++k) {
             const vec3 p{300 + 8.0 * k, 450 + 3.0 * k, 0};
             EXPECT_EQ(index.in_polygon(p), point_in_polygon(p, ring));
-            total += index.edge_visits();
         }
-        return total;
+        return index.edge_visits();
     };
     const std::size_t small = visits(2000), large = visits(8000);
     EXPECT_LT(large, 3 * small);
     EXPECT_LT(small, 50u * 2000u / 10);
+}
+
+// A rectangle whose top is a saw of `teeth` teeth of the given height and
+// lean (each flank runs lean x height across), from (20, 20) to (220, 120).
+std::vector<vec3> sawtooth_rectangle(int teeth, double height, double lean, const vec3& at)
+{
+    std::vector<vec3> ring{{at.x + 20, at.y + 20, 0}, {at.x + 220, at.y + 20, 0}, {at.x + 220, at.y + 120, 0}};
+    const double run = lean * height;
+    for (int k = teeth; k > 0; --k) {
+        const double x = at.x + 20 + 2 * run * k;
+        ring.push_back({x, at.y + 120, 0});
+        ring.push_back({x - run, at.y + 120 + height, 0});
+    }
+    ring.push_back({at.x + 20, at.y + 120, 0});
+    ring.push_back(ring.front());
+    return ring;
+}
+
+// Steep edges of a fine saw are in the grids like every other edge: the
+// plan tests of points away from it, whose rays' lines run away from it,
+// test about as many edges whatever the number of teeth. The saws lean 5e-5
+// (a tooth 1 mm wide) and 2e-7 (slopes past a million); they start at the
+// rectangle's top left corner, and the points lie right of it.
+TEST(OutlineIndexCost, SteepSawCostsOnlyNearIt)
+{
+    for (const vec3 at : {vec3{0, 0, 0}, vec3{600000, 6600000, 0}}) {
+        for (const double lean : {5e-5, 2e-7}) {
+            const double height = lean > 1e-6 ? 10.0 : 100.0;
+            const auto visits = [&](int teeth) {
+                sim::clock::set_time(1700000400);
+                const std::vector<vec3> ring = sawtooth_rectangle(teeth, height, lean, at);
+                const outline_index index(ring);
+                for (int i = 0; i < 20; ++i) {
+                    for (int j = 0; j < 10; ++j) {
+                        const vec3 p{at.x + 40.3 + 8.5 * i, at.y + 25.1 + 7.5 * j, 0};
+                        EXPECT_FALSE(index.on_outline(p));
+                        EXPECT_TRUE(index.in_polygon(p));
+                        if (j == 0 && teeth < 4000) {
+                            EXPECT_TRUE(point_in_polygon(p, ring));
+                        }
+                    }
+                }
+                return index.edge_visits();
+            };
+            const std::size_t small = visits(2000), large = visits(8000);
+            EXPECT_LT(large, small + small / 2 + 100) << at.x << " lean " << lean;
+            EXPECT_LT(small, 200u * 20u) << at.x << " lean " << lean;
+        }
+    }
+    sim::clock::use_system_time();
+}
+
+// A query point that is not finite is answered without a cast, and its
+// on-outline test looks at no edge, whatever the outline's size.
+TEST(OutlineIndexCost, PointThatIsNotFiniteCostsNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const int teeth : {100, 4000}) {
+        const std::vector<vec3> ring = sawtooth_rectangle(teeth, 10.0, 5e-5, {600000, 6600000, 0});
+        const outline_index index(ring);
+        for (const vec3 p : {vec3{nan, 6600050, 0}, vec3{600050, inf, 0}, vec3{-inf, nan, 0}}) {
+            EXPECT_FALSE(index.in_polygon(p));
+            EXPECT_FALSE(index.on_outline(p));
+        }
+        EXPECT_EQ(index.edge_visits(), 0u) << teeth;
+    }
 }
 
 } // namespace

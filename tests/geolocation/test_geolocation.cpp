@@ -194,6 +194,15 @@ TEST_F(Geolocation, XyzTextsLeaveOutQuotesAndLineBreaks)
               xyz_master_lines("1.000000", "2.000000", "NN2000", "UTM sone 32", "32"));
 }
 
+// A backslash before the closing quote would escape it: trailing ones are
+// left out, others stay.
+TEST_F(Geolocation, XyzTextsLeaveOutATrailingBackslash)
+{
+    ASSERT_EQ(create_xyz_libpart(1, 2, 0.0, text("NN2000\\"), text("UTM\\32\\\\"), text("32\\\"")), NoError);
+    EXPECT_EQ(fake_host::made().libparts.at(0).sections.at(0).writes,
+              xyz_master_lines("1.000000", "2.000000", "NN2000", "UTM\\32", "32"));
+}
+
 TEST_F(Geolocation, XyzLinesHoldAnyFiniteNumberAndEveryTextWithTheirEnds)
 {
     // The C library's own "%.6f" is the reference for the digits.

@@ -66,12 +66,33 @@ protected:
         answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/)" + name +
                 R"(.zip"}, {"dialog": 32501, "do": [{"click": 2}]}])");
         run();
+        next_run();
+    }
+    // Answers, dialogs and reports fresh for another run of the command.
+    void next_run()
+    {
         sim::dialogs::reset();
         sim::dialogs::set_fatal_handler([](const std::string& message) { ADD_FAILURE() << message; });
         sim::dialogs::set_base_folder(scratch_.path().string());
         fake_host::host().reports.clear();
     }
     static host_geolocation_record& geo() { return fake_host::host().geolocation; }
+
+    // The project names of every project list that closed, in order.
+    using ClosedList = std::vector<std::string>;
+    static std::vector<ClosedList> closed_project_lists()
+    {
+        std::vector<ClosedList> lists;
+        for (const sim::dialogs::ClosedDialog& dialog : sim::dialogs::closed_dialogs()) {
+            if (dialog.id != 32501) continue;
+            ClosedList& names = lists.emplace_back();
+            for (const auto& each : dialog.items) {
+                if (each.item != 14) continue;
+                for (const auto& row : each.cells) names.push_back(row.at(0));
+            }
+        }
+        return lists;
+    }
 };
 
 TEST_F(ImportCommand, AnArchiveIsUnpackedIntoANewProjectThatTheListShows)
@@ -132,7 +153,8 @@ std::vector<std::uint8_t> package_with(std::vector<qpkg::PackageEntry> extra)
 }
 
 const char* const damaged = "the archive is damaged or incomplete";
-const char* const refused = "it holds a link, or an entry that would lead outside the project folder";
+const char* const refused =
+    "it holds a link, or an entry that would lead outside the project folder or whose name Windows does not allow";
 
 const HostileArchive hostile_archives[] = {
     {"Kart.zip", [] { return qpkg::cut_short(qpkg::write_zip(package_entries()), 0.6); }, damaged},
@@ -153,9 +175,108 @@ const HostileArchive hostile_archives[] = {
     {"Kart.zip",
      [] { return package_with({qpkg::PackageEntry{"3D-modell/3ds/Bygning.3ds", std::vector<std::uint8_t>(8 << 20)}}); },
      "its content is larger than a map package may be, or than the free space on the disk"},
-    {"..zip", [] { return qpkg::write_zip(package_entries()); }, "its file name gives no project name"},
-    {"...zip", [] { return qpkg::write_zip(package_entries()); }, "its file name gives no project name"},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/C:windows/win.ini", "[x]")}); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/C:quorvik-escape/new.txt", "x")}); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell./Area.json", "x")}); }, refused},
+    {"Kart.zip", [] { return package_with({qpkg::file_entry("3D-modell/AUX.json", "x")}); }, refused},
+    {"Kart.zip",
+     [] { return qpkg::as_device(package_with({qpkg::file_entry("3D-modell/dev", "x")}), "3D-modell/dev"); },
+     "it holds an entry that is neither a file nor a folder"},
+    {"Kart.zip",
+     [] { return qpkg::marked_encrypted(package_with({qpkg::file_entry("3D-modell/s.txt", "x")}), "3D-modell/s.txt"); },
+     "it holds an encrypted entry"},
+    {"Kart.zip",
+     [] { return qpkg::with_method(package_with({qpkg::file_entry("3D-modell/b.txt", "x")}), "3D-modell/b.txt", 12); },
+     "an entry in it is compressed with a method other than deflate"},
 };
+
+// Names that Windows would drop, shorten or fold onto another folder, and
+// the name of an unpacking folder: refused before the archive is read, so it
+// need not even exist (Windows cannot hold a file named CON.zip).
+const char* const unfit_project_names[] = {
+    "..zip", "...zip", "....zip", "Kart..zip", "Kart .zip", "CON.zip", "nul.tar.zip", "Com1.zip", "LPT9.zip",
+    ".quorvik-unpacking-Kart.zip",
+};
+
+TEST_F(ImportCommand, AFileNameThatGivesNoProjectNameIsRefused)
+{
+    write_project("Kart", {0, 2}, true);
+    const std::string before = scratch_.read(relative(package_path("Kart") / "3ds" / "Veg.3ds"));
+    for (const char* file : unfit_project_names) {
+        SCOPED_TRACE(file);
+        answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/)" + std::string(file) +
+                R"("}, {"dialog": 32501, "do": [{"click": 2}]}])");
+        run();
+        EXPECT_EQ(reports(), std::vector<std::string>{"The map package " + (scratch_.path() / "Downloads" / file).string() +
+                                                      " could not be unpacked: its file name gives no project name"});
+        EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(import_folder_), {}),
+                  std::vector<std::filesystem::path>{project_path("Kart")});
+        EXPECT_EQ(scratch_.read(relative(package_path("Kart") / "3ds" / "Veg.3ds")), before);
+        EXPECT_EQ(item(14).cells.size(), 1u);
+        next_run();
+    }
+}
+
+// "KART" is "Kart" where the file system folds letter case (Windows): the
+// import error dialog, and the existing project keeps every byte; elsewhere
+// it is a project of its own. Either way Kart loses nothing, not even to a
+// failing KART.
+TEST_F(ImportCommand, ANameThatDiffersOnlyInLetterCaseNeverTouchesTheExistingProject)
+{
+    write_project("Kart", {0, 2}, true);
+    const std::filesystem::path models = package_path("Kart") / "3ds";
+    const std::string terrain = scratch_.read(relative(models / "Terreng.3ds"));
+    const std::string roads = scratch_.read(relative(models / "Veg.3ds"));
+    const bool folds = std::filesystem::exists(import_folder_ / "KART");
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole" : "cut short");
+        std::vector<std::uint8_t> bytes = qpkg::write_zip(package_entries());
+        if (!whole) bytes = qpkg::cut_short(bytes, 0.7);
+        std::ofstream(scratch_.path() / "Downloads" / "KART.zip", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const std::string error_step = folds ? R"({"dialog": 32509, "do": [{"click": 1}]},)" : "";
+        answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/KART.zip"},)" + error_step +
+                R"({"dialog": 32501, "do": [{"click": 2}]}])");
+        run();
+        EXPECT_EQ(scratch_.read(relative(models / "Terreng.3ds")), terrain);
+        EXPECT_EQ(scratch_.read(relative(models / "Veg.3ds")), roads);
+        EXPECT_FALSE(std::filesystem::exists(models / "Gjerder.3ds")) << "nothing of KART merged into Kart";
+        EXPECT_FALSE(std::filesystem::exists(package_path("Kart") / "Area.json"));
+        if (folds) {
+            EXPECT_TRUE(reports().empty());
+            EXPECT_EQ(item(14).cells.size(), 1u);
+        } else if (whole) {
+            EXPECT_TRUE(reports().empty());
+            EXPECT_TRUE(std::filesystem::exists(import_folder_ / "KART" / "3D-modell" / "Area.json"));
+            EXPECT_EQ(item(14).cells.size(), 2u);
+        } else {
+            EXPECT_EQ(reports().size(), 1u);
+            EXPECT_EQ(item(14).cells.size(), 1u);
+        }
+        next_run();
+    }
+}
+
+// An import interrupted midway leaves its unpacking folder; the next list
+// neither shows nor keeps it, and the same package then unpacks.
+TEST_F(ImportCommand, AnUnpackingFolderLeftByAnInterruptedImportIsNotListedAndGoes)
+{
+    write_project("Annen", {0}, false);
+    write(relative(import_folder_ / ".quorvik-unpacking-Kart" / "3D-modell" / "3ds" / "Terreng.3ds"), "half");
+    write(relative(import_folder_ / ".quorvik-unpacking-Kart" / "3D-modell" / ".unpacking-7"), "half");
+    qpkg::write_zip_file((scratch_.path() / "Downloads" / "Kart.zip").string(), package_entries());
+    answers(R"([{"dialog": 32501, "do": [{"click": 15}]}, {"file": "Downloads/Kart.zip"},
+                {"dialog": 32501, "do": [{"click": 2}]}])");
+    run();
+    const std::vector<ClosedList> lists = closed_project_lists();
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0], ClosedList{"Annen"}) << "the unpacking folder is no project";
+    EXPECT_EQ(lists[1], (ClosedList{"Annen", "Kart"}));
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(scratch_.read(relative(package_path("Kart") / "Area.json")), map_package::area_text);
+    EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(import_folder_), {}).size(), 2u)
+        << "no unpacking folder is left";
+}
 
 // Each hostile archive leaves the import folder as it was, apart from the
 // report; the list shown again has no half-made project.
@@ -176,10 +297,7 @@ TEST_F(ImportCommand, AHostileArchiveLeavesTheImportFolderAsItWasAndIsReported)
         EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(scratch_.path()), {}).size(),
                   3u) << "Documents, Downloads and Import only";
         EXPECT_TRUE(item(14).cells.empty());
-        sim::dialogs::reset();
-        sim::dialogs::set_fatal_handler([](const std::string& message) { ADD_FAILURE() << message; });
-        sim::dialogs::set_base_folder(scratch_.path().string());
-        fake_host::host().reports.clear();
+        next_run();
         std::filesystem::remove(file);
     }
     sim::record::clear();

@@ -85,6 +85,7 @@ TEST_F(ProjectLocation, LinesKeysAndNumbers)
         {"one character after the key is too short", "Global lat:5\n", false, 0, ""},
         {"two characters after the key count", "Global lat:59\n", true, 59, ""},
         {"a blank and the number", "Global lat: 59\n", true, 59, ""},
+        {"the poles", "Global lat: -90\nGlobal lon: 180\n", true, -90, ""},
         {"a trailing letter is ignored", "Global lat: 59.91N\r\n", true, 59.91, ""},
         {"a zone of one character", "Sone:3\n", true, 0, "3"},
         {"the later line of a key wins", "Global lat: 1\nGlobal lat: 2\n", true, 2, ""},
@@ -120,7 +121,10 @@ TEST_F(ProjectLocation, AZoneAloneChangesOnlyTheZoneWithoutAQuestion)
 
 TEST_F(ProjectLocation, ANumberThatDoesNotConvertEndsTheStepWithAReport)
 {
-    for (const std::string bad : {"Global lat: N59\n", "Sone: 32\nGlobalt nullpunkt nord: north\nGlobal lat: 1\n"}) {
+    // A latitude beyond 90 degrees or a longitude beyond 180 is no location.
+    for (const std::string bad : {"Global lat: N59\n", "Sone: 32\nGlobalt nullpunkt nord: north\nGlobal lat: 1\n",
+                                  "Global lat: 1e308\n", "Global lat: -90.5\n", "Global lon: 180.01\n",
+                                  "Global lat: 59\nGlobal lon: -1e300\n"}) {
         SCOPED_TRACE(bad);
         fake_host::host().reports.clear();
         set_project_location(origin(bad));

@@ -2,6 +2,8 @@
 
 #include "import/selection_extent.hpp"
 
+#include <limits>
+
 namespace {
 
 using namespace import_fixture;
@@ -62,6 +64,23 @@ TEST_F(SelectionExtent, HeightFromTheModelsAndPlanFromTheOutline)
         EXPECT_EQ(entry->angle, 0.0);
     }
     EXPECT_TRUE(reports().empty());
+}
+
+// A vertex with a coordinate that is not finite is drawn by nothing and
+// enters no range: an infinite height does not empty the height range.
+TEST_F(SelectionExtent, VerticesThatAreNotFiniteAreLeftOut)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string terrain =
+        model_3ds_bytes({{1, 1, 12.25f}, {2, 2, inf}, {3, 3, -inf}, {nan, 4, 99}, {5, inf, -7}});
+    const std::string roads = model_3ds_bytes({{7, 3, 45.75f}, {inf, 0, 60}});
+    add_entry(0, "Terreng.3ds", &terrain);
+    add_entry(2, "Veg.3ds", &roads);
+    ASSERT_EQ(compute_selection_placement(selection(), with_area(area_100_350)), NoError);
+    for (const QZ::HostPtr<import_entry>& entry : entries_) {
+        EXPECT_EQ(entry->box_minimum.z, 12.25);
+        EXPECT_EQ(entry->sizes[2], 33u);
+    }
 }
 
 TEST_F(SelectionExtent, VerticesEnterAsStoredInSinglePrecision)

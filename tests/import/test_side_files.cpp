@@ -125,6 +125,13 @@ TEST_F(SideFiles, AreaOutlinesAndTheirFailures)
         {"a point of texts", R"({"coordinates": [[["0", "1"]]]})", false, {}, "point 1 of the outline"},
         {"a point of booleans", R"({"coordinates": [[[true, false]]]})", false, {}, "point 1 of the outline"},
         {"nesting deeper than an outline", R"({"coordinates": [[[[0, 0]]]]})", false, {}, "nests deeper than an outline"},
+        {"map coordinates", R"({"coordinates": [[[600000.5, 6600000.25], [-1e8, 1e8]]]})", true,
+         {{600000.5, 6600000.25}, {-1e8, 1e8}}, ""},
+        {"a number near the largest", R"({"coordinates": [[[0, 0], [1e308, 1e308], [0, 1]]]})", false, {},
+         "point 2 of the outline lies farther than any map reaches"},
+        {"a number too large for a double", R"({"coordinates": [[[1e999, 0]]]})", false, {},
+         "cannot be taken as an outline"},
+        {"just beyond any map", R"({"coordinates": [[[0, 0], [0, -1.0000001e8]]]})", false, {}, "point 2 of the outline"},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,8 @@
 #include "support/errors.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
+#include "host/function_table.hpp"
+#include "host/host_version.hpp"
 #include "live_memory.hpp"
 #include "map_package.hpp"
 #include "sim/control.hpp"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -113,9 +116,10 @@ protected:
     void SetUp() override
     {
         sim::record::clear();
-        root_ = std::filesystem::temp_directory_path() /
-                ("quorvik-place-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/'.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root_ = std::filesystem::temp_directory_path() / ("quorvik-place-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(root_);
         // "QUORVIK Library" is not made here: the plug-in makes it.
         for (const char* folder : {"Builtin", "Project", "Kart/3D-modell/3ds", "Kart/3D-modell/Basiskart"})
@@ -666,31 +670,83 @@ TEST_F(Placement, RefusedCommandsAreReportedAndTheNextStepsRun)
     }
 }
 
-// Out of memory inside a step of the placement: the step is reported by
-// name and the steps after it run, so the drawing is placed after each.
-TEST_F(Placement, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
-{
-    const QuietOutput quiet;
-    // The files are written once; each run takes copies of the entries and
-    // the side files' locations.
-    add_entries({0, 1, 2, 3, 4, 5, 6, 100});
-    const import_locations written = side_files();
-    std::vector<QZ::HostPtr<import_entry>> kept;
-    for (const QZ::HostPtr<import_entry>& entry : entries_) kept.push_back(QZ::make_host<import_entry>(*entry));
-    import_locations first = written;
-    const std::size_t start = sim::memory::counts().requests;
-    place_import_selection(selection(), std::move(first));
-    const std::size_t requests = sim::memory::counts().requests - start;
-    ASSERT_TRUE(reports().empty()) << ::testing::PrintToString(reports());
-    const std::string prefix = "The import was not finished: out of memory while ";
+// The memory requests of a placement are shared among this many tests, each
+// failing every placement_slices-th request, so that the test runner can run
+// them side by side.
+constexpr std::size_t placement_slices = 8;
+// Under the address sanitizer each slice takes every fifth of its requests,
+// as the import's sweep does; the normal build fails every request once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t placement_stride = 5;
+#else
+constexpr std::size_t placement_stride = 1;
+#endif
 
-    std::set<std::string> steps;
-    for (std::size_t n = 1; n <= requests; ++n) {
+// Where each undoable command of a placement begins and ends among its
+// memory requests (geocoordinate, objects, terrain, drawing).
+struct command_span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+std::vector<command_span>* command_spans = nullptr;
+std::size_t spans_base = 0;
+host_slot_signature<host_slot::call_undoable_command>::type fake_command = nullptr;
+
+host_error marked_command(void* token, const QZ::UniString* title, host_undoable_body_fn body, void* context)
+{
+    const std::size_t first = sim::memory::counts().requests - spans_base + 1;
+    const host_error answer = fake_command(token, title, body, context);
+    if (command_spans != nullptr) command_spans->push_back({first, sim::memory::counts().requests - spans_base});
+    return answer;
+}
+
+// Placements of every category and the base map, one with each memory request
+// failing in turn.
+class PlacementSweep : public Placement, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    // The files are written once, and the complete placement counts the
+    // requests; each run after it takes copies of the entries and the side
+    // files' locations.
+    void SetUp() override
+    {
+        Placement::SetUp();
+        add_entries({0, 1, 2, 3, 4, 5, 6, 100});
+        written_ = side_files();
+        for (const QZ::HostPtr<import_entry>& entry : entries_) kept_.push_back(QZ::make_host<import_entry>(*entry));
+        import_locations first = written_;
+        mark_commands();
+        spans_base = sim::memory::counts().requests;
+        command_spans = &commands_;
+        place_import_selection(selection(), std::move(first));
+        command_spans = nullptr;
+        requests_ = sim::memory::counts().requests - spans_base;
+        ASSERT_TRUE(reports().empty()) << ::testing::PrintToString(reports());
+        ASSERT_EQ(commands_.size(), 4u);
+    }
+    // The fake host as configured, its undoable command marking where it runs.
+    void mark_commands()
+    {
+        for (std::size_t k = 0; k < table_.size(); ++k) table_[k] = host_table::slot(static_cast<host_slot>(k));
+        fake_command = reinterpret_cast<decltype(fake_command)>(table_[std::size_t(host_slot::call_undoable_command)]);
+        table_[std::size_t(host_slot::call_undoable_command)] = reinterpret_cast<void*>(&marked_command);
+        host_table::set(table_.data());
+    }
+    void TearDown() override
+    {
+        kept_.clear();
+        written_ = import_locations{};
+        Placement::TearDown();
+    }
+
+    // The steps reported out of memory when the n-th request fails; the
+    // steps after a failed one still ran.
+    std::set<std::string> steps_failing_request(std::size_t n)
+    {
         SCOPED_TRACE(n);
         entries_.clear();
         configure_host();
-        for (const QZ::HostPtr<import_entry>& entry : kept) entries_.push_back(QZ::make_host<import_entry>(*entry));
-        import_locations locations = written;
+        for (const QZ::HostPtr<import_entry>& entry : kept_) entries_.push_back(QZ::make_host<import_entry>(*entry));
+        import_locations locations = written_;
         sim::memory::fail_nth_request(n);
         try {
             place_import_selection(selection(), std::move(locations));
@@ -698,20 +754,70 @@ TEST_F(Placement, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
             ADD_FAILURE() << "out of memory ended the placement";
         }
         sim::memory::fail_nth_request(0);
+        const std::string prefix = "The import was not finished: out of memory while ";
+        std::set<std::string> steps;
         for (const std::string& report : reports()) {
             if (report.rfind(prefix, 0) != 0) continue;
             const std::string step = report.substr(prefix.size());
             steps.insert(step);
-            if (step != "placing the 2D drawing") {
+            if (step != drawing_step) {
                 EXPECT_EQ(elements_of(host_element_type::Line, objects_command).size(), 1u) << step;
             }
         }
+        return steps;
     }
-    // Each step of the driver's own met the failure at least once.
-    EXPECT_EQ(steps, (std::set<std::string>{"placing the geolocation object", "copying the orthophoto",
-                                            "creating the library parts", "placing the objects",
-                                            "handing back the libraries", "placing the terrain mesh",
-                                            "placing the 2D drawing"}));
+
+    // True when failing some request from `first` to `last` is reported as
+    // out of memory in that step.
+    bool failure_reported_in(std::size_t first, std::size_t last, const char* step)
+    {
+        for (std::size_t n = first; n <= last; ++n)
+            if (steps_failing_request(n).contains(step)) return true;
+        return false;
+    }
+
+    static constexpr const char* drawing_step = "placing the 2D drawing";
+    static constexpr const char* objects_step = "placing the objects";
+    const QuietOutput quiet_;
+    std::array<void*, host_build::function_table_entries> table_{};
+    std::vector<command_span> commands_;
+    import_locations written_;
+    std::vector<QZ::HostPtr<import_entry>> kept_;
+    std::size_t requests_ = 0;
+};
+
+// Out of memory inside a step of the placement: the step is reported by
+// name and the steps after it run, so the drawing is placed after each.
+TEST_P(PlacementSweep, OutOfMemoryInAStepIsReportedAndTheNextStepsRun)
+{
+    std::set<std::string> steps;
+    for (std::size_t n = 1 + GetParam() * placement_stride; n <= requests_; n += placement_slices * placement_stride)
+        steps.merge(steps_failing_request(n));
+    // Each of the steps of many requests met the failure in each slice that
+    // fails every request of its share; the objects and the drawing of one
+    // line make too few for that (below).
+    steps.erase(objects_step);
+    steps.erase(drawing_step);
+    const std::set<std::string> many{"placing the geolocation object", "copying the orthophoto",
+                                     "creating the library parts", "handing back the libraries",
+                                     "placing the terrain mesh"};
+    if (placement_stride == 1) {
+        EXPECT_EQ(steps, many);
+    } else {
+        EXPECT_TRUE(std::includes(many.begin(), many.end(), steps.begin(), steps.end()))
+            << ::testing::PrintToString(steps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, PlacementSweep, ::testing::Range(std::size_t{0}, placement_slices),
+                         [](const auto& info) { return "slice_" + std::to_string(info.param); });
+
+// The objects are placed in the second undoable command, the drawing after
+// the terrain's (the third): a failure there is reported by its step.
+TEST_F(PlacementSweep, OutOfMemoryWhilePlacingTheObjectsOrTheDrawingIsReported)
+{
+    EXPECT_TRUE(failure_reported_in(commands_.at(1).first, commands_.at(1).last, objects_step));
+    EXPECT_TRUE(failure_reported_in(commands_.at(2).last + 1, requests_, drawing_step));
 }
 
 TEST_F(Placement, AnUnreadableLibraryListIsNotHandedBack)
@@ -785,10 +891,61 @@ TEST_F(Placement, TwoImportsIntoOneProjectTextureEachTheirOwnMesh)
     EXPECT_EQ(meshes[1]->record.mesh.surface_material, 301u) << "the second mesh gets its own material";
     EXPECT_TRUE(reports().empty());
 
-    // The same package a second time: the host refuses the name, and says so.
+    // The same package a second time takes the material its first import made.
     place_import_selection(selection(), side_files());
     EXPECT_EQ(materials.size(), 2u);
-    EXPECT_EQ(reports(), (std::vector<std::string>{"The material Quorvik_Ortophoto_Kart could not be created"}));
+    EXPECT_TRUE(reports().empty());
+    const auto again = elements_of(host_element_type::Mesh, mesh_command);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[2]->record.mesh.surface_material, 300u) << "the first import's material";
+}
+
+// A package name too long for the record gives up its end, never the
+// category word: every part keeps a name of its own, at most 255 units, and
+// a character of two units is not cut in half.
+TEST_F(Placement, ALongPackageNameIsShortenedBeforeTheCategoryWord)
+{
+    add_entries({0, 1, 2, 3, 4, 5, 6});
+    const std::vector<std::string> words = {"Terreng", "Bygning", "Veg", "Gjerder", "Objekter", "Vann", "Vegetasjon"};
+    // 251 letters; then a character of two units where "Veg" would cut it.
+    const std::string map = "\xF0\x9F\x97\xBA";
+    for (const std::string& name : {std::string(251, 'n'), std::string(250, 'n') + map + "nnn"}) {
+        SCOPED_TRACE(name.size());
+        fake_host::made().libparts.clear();
+        import_locations locations = side_files();
+        locations.package_name = text(name.c_str());
+        place_import_selection(selection(), locations);
+        std::vector<std::string> names = part_names();
+        names.erase(std::remove(names.begin(), names.end(), "Quorvik_XYZ"), names.end());
+        ASSERT_EQ(names.size(), words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string& part = names[i];
+            EXPECT_EQ(part.substr(part.size() - words[i].size() - 1), "_" + words[i]);
+            EXPECT_LE(QZ::UniString(part.c_str(), CC_UTF8).GetLength(), 255u) << part;
+            EXPECT_EQ(part.substr(0, 200), name.substr(0, 200));
+        }
+        EXPECT_EQ(names[2], std::string(name.size() == 251 ? 251 : 250, 'n') + "_Veg");
+        EXPECT_EQ(names[6], std::string(244, 'n') + "_Vegetasjon");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two parts of one name";
+    }
+}
+
+TEST_F(Placement, ATerrainImportedAfterTheOtherPartsTakesThePackagesMaterial)
+{
+    add_entries({1, 100});
+    place_import_selection(selection(), side_files());
+    entries_.clear();
+    add_entries({0});
+    place_import_selection(selection(), side_files());
+    const auto& materials = fake_host::made().materials;
+    ASSERT_EQ(materials.size(), 1u);
+    EXPECT_EQ(materials[0].image, (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string());
+    const auto meshes = elements_of(host_element_type::Mesh, mesh_command);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0]->record.mesh.surface_material, materials[0].record.header.index);
+    EXPECT_NE(meshes[0]->record.mesh.surface_material, 0u);
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(Placement, APartThatCannotBeMadeIsStillPlacedAndFailsWithTheParameterReport)

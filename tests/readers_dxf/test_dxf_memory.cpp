@@ -69,5 +69,38 @@ TEST_F(MemoryExhaustion, EveryFailedRequestFailsTheReadAndFreesAll)
     EXPECT_GE(failed_in_resolution, 1u);
 }
 
+TEST_F(MemoryExhaustion, AReaderReadAgainHoldsOnlyTheLaterDrawing)
+{
+    // The entities live in the reader's arena beside any the caller adds;
+    // a second read frees the first drawing, arena and all.
+    const DxfWriter first = everyRecord();
+    const DxfWriter second = entitiesDrawing([](DxfWriter& d) {
+        d(0, "LINE")(8, "L")(10, 600000.5)(20, 6600000.5)(11, 600001.5)(21, 6600001.5);
+    });
+    const sim::memory::Counts before = sim::memory::counts();
+    std::size_t fresh_bytes = 0;
+    {
+        Reader fresh;
+        ASSERT_TRUE(fresh.read(second.bytes()));
+        fresh_bytes = sim::memory::counts().live_bytes - before.live_bytes;
+    }
+    {
+        Reader reader;
+        ASSERT_TRUE(reader.read(first.bytes()));
+        reader.entities.push_back(EntityPtr(makeEntity<Circle>().release()));
+        ASSERT_TRUE(reader.read(second.bytes()));
+        // The entity list keeps its room; the first drawing's arena (2 KB
+        // and more) is gone.
+        EXPECT_LT(sim::memory::counts().live_bytes - before.live_bytes, fresh_bytes + 512);
+        ASSERT_EQ(reader.entities.size(), 1u);
+        const Line& line = entityAt<Line>(reader.entities, 0);
+        EXPECT_EQ(line.layerName, OptionalText("L"));
+        EXPECT_EQ(line.x2, 600001.5);
+        EXPECT_EQ(line.y1, 6600000.5);
+        reader.entities.push_back(EntityPtr(makeEntity<Circle>().release()));
+    }
+    EXPECT_EQ(sim::memory::counts().live_blocks, before.live_blocks);
+}
+
 } // namespace
 } // namespace quorvik_test

@@ -3,6 +3,8 @@
 #include "dxf_test.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -179,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Dxf, ValueTexts,
                       ValueCase{"HighBytesAreNotWhiteSpace", "\xA0name\xA0", "\xA0name\xA0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Lines are scanned eight bytes at a time: a value of every length up to 40
-// bytes, with one byte that matters (blank, tab, zero, the first byte above
-// CR, a high byte) at every place, before and after the eighth and the
-// sixteenth byte, under LF and CR LF line ends.
+// Lines are scanned eight bytes at a time, 32 to a step: a value of every
+// length up to 72 bytes, with one byte that matters (blank, tab, zero, the
+// first byte above CR, a high byte) at every place, before and after each
+// word's edge and each step's, under LF and CR LF line ends.
 TEST_F(GroupReader, ValueLinesOfEveryLengthAroundTheWordEdges)
 {
     const auto expected = [](std::string text) {
@@ -195,7 +197,7 @@ TEST_F(GroupReader, ValueLinesOfEveryLengthAroundTheWordEdges)
     };
     for (const char* line_end : {"\n", "\r\n"})
         for (const char special : {' ', '\t', '\0', '\x0E', '\x80'})
-            for (std::size_t length = 1; length <= 40; ++length)
+            for (std::size_t length = 1; length <= 72; ++length)
                 for (std::size_t at = 0; at < length; ++at) {
                     std::string value(length, 'a');
                     for (std::size_t i = 0; i < length; ++i) value[i] = static_cast<char>('a' + i % 26);
@@ -323,11 +325,20 @@ TEST(DxfConversions, ToIntTakesTheLeadingInteger)
 
 TEST(DxfConversions, ToRealTakesTheLeadingDecimalNumber)
 {
-    const std::pair<const char*, double> cases[] = {
+    // Out of range, the whole magnitude decides, not the exponent's sign.
+    const std::string tiny_by_its_digits = "0." + std::string(400, '0') + "1";
+    const std::string huge_by_its_digits = "1" + std::string(400, '0') + "e-10";
+    const std::pair<std::string, double> cases[] = {
         {"1.5", 1.5},   {"-2.25", -2.25}, {"+3", 3.0},   {".5", 0.5},  {"1e3", 1000.0}, {"2.5E-1", 0.25},
         {"12abc", 12.0}, {"abc", 0.0},    {"", 0.0},     {"inf", 0.0}, {"nan", 0.0},    {"0x10", 0.0},
-        {"1,5", 1.0},   {"1e-400", 0.0}};
+        {"1,5", 1.0},   {"1e-400", 0.0}, {tiny_by_its_digits, 0.0}, {huge_by_its_digits, HUGE_VAL}};
     for (const auto& [text, number] : cases) EXPECT_EQ(SimpleDxf::toReal(text), number) << text;
+    // Numbers out of range read as the C conversion reads them.
+    for (const std::string& text : {std::string("1e400"), std::string("-1e400"), std::string("1e-400"),
+                                    tiny_by_its_digits, huge_by_its_digits, "-" + huge_by_its_digits,
+                                    "1" + std::string(300, '0') + "e+99999999999999999999",
+                                    std::string("0.0001e-99999999999999999999"), "." + std::string(500, '0') + "5e+170"})
+        EXPECT_EQ(SimpleDxf::toReal(text), std::strtod(text.c_str(), nullptr)) << text;
     EXPECT_EQ(SimpleDxf::toReal("0.1"), 0.1);
     EXPECT_EQ(SimpleDxf::toReal("123456789.012345"), 123456789.012345);
     EXPECT_EQ(SimpleDxf::toReal("1234567890.1234567"), 1234567890.1234567);
@@ -338,18 +349,36 @@ TEST(DxfConversions, ToRealTakesTheLeadingDecimalNumber)
 
 TEST(DxfConversions, ToRealRoundsLikeTheStandardConversion)
 {
-    // Decimals of every digit count, short and long, against from_chars.
-    std::uint64_t state = 12345;
-    for (int i = 0; i < 20000; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const std::uint64_t digits = state >> (11 + i % 50);
-        std::string text = std::to_string(digits);
-        const std::size_t point = (state >> 3) % (text.size() + 1);
-        text.insert(point, ".");
+    const auto expectAsFromChars = [](const std::string& text) {
         double expected = 0.0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         EXPECT_EQ(SimpleDxf::toReal(text), expected) << text;
+    };
+    // Decimals of every digit count up to 20, short and long, against
+    // from_chars, also with the point at every place.
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 40000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::string text = std::to_string(state >> (i % 64));
+        if (i % 5 == 0) text += std::to_string(state % 10);
+        const std::size_t point = (state >> 3) % (text.size() + 1);
+        text.insert(point, ".");
+        expectAsFromChars(text);
     }
+    // Map coordinates written with 15 to 19 digits.
+    for (const double base : {600000.0, 6600000.0, 0.001})
+        for (int step = 0; step < 2000; ++step) {
+            char text[64];
+            for (const int precision : {15, 16, 17, 18, 19}) {
+                std::snprintf(text, sizeof text, "%.*g", precision, base + step * 0.0123456789012345);
+                expectAsFromChars(text);
+            }
+        }
+    // Halfway between two doubles, and just beside: ties go to the even one.
+    for (const char* text : {"9007199254740993.0", "9007199254740993.00", "9007199254740995.0", "18014398509481986.0",
+                             "18014398509481990.0", "9007199254740992.5", "9007199254740993.1", "1844674407370955161.5",
+                             "9223372036854775808.0", "900719925474099.35", "0.9007199254740993"})
+        expectAsFromChars(text);
 }
 
 } // namespace

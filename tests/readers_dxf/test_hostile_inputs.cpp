@@ -83,6 +83,79 @@ TEST_F(HostileInputs, CountedPolylinesWithinTheBudgetAreRead)
     EXPECT_EQ(entityAt<Polyline>(reader.entities, 49).mVertices.size(), 2u);
 }
 
+// One POLYLINE whose counts ask for as many vertices as the bytes after it
+// could hold, and no vertex record; then a LINE.
+DxfWriter countWithoutRecords(int padding_lines)
+{
+    const std::string filler(60, 'x');
+    const int count = padding_lines * static_cast<int>(filler.size() + 5) / 3;
+    return entitiesDrawing([&](DxfWriter& d) {
+        d(0, "POLYLINE")(8, "P")(71, count / 2)(72, count / 2 - 1);
+        for (int i = 0; i < padding_lines; ++i) d(999, filler);
+        d(0, "LINE")(10, 600000.5)(20, 6600000.25)(11, 600010.5)(21, 6600010.25);
+    });
+}
+
+TEST_F(HostileInputs, CountsWithoutRecordsCostNothing)
+{
+    const DxfWriter small_input = countWithoutRecords(2000);
+    const DxfWriter large_input = countWithoutRecords(8000);
+    const Work small = readAndCount(small_input);
+    const Work large = readAndCount(large_input);
+    ASSERT_TRUE(small.read);
+    ASSERT_TRUE(large.read);
+    // Apart from the copy of the input, a few records: not the counts' vertices.
+    EXPECT_LE(small.kept, small.bytes + 4096) << small.bytes << " bytes";
+    EXPECT_LE(large.kept, large.bytes + 4096) << large.bytes << " bytes";
+    expectLinear(small.kept, large.kept, "bytes kept");
+
+    // The records: the counts as read, no vertex, the polyline flat as its
+    // empty vertices made it, and the line after it whole.
+    Reader reader;
+    ASSERT_TRUE(reader.read(large_input.bytes()));
+    ASSERT_EQ(reader.entities.size(), 2u);
+    const auto& polyline = entityAt<Polyline>(reader.entities, 0);
+    EXPECT_EQ(polyline.layerName, OptionalText("P"));
+    EXPECT_EQ(polyline.mCount, 8000 * 65 / 3 / 2);
+    EXPECT_EQ(polyline.nCount, 8000 * 65 / 3 / 2 - 1);
+    EXPECT_TRUE(polyline.mVertices.empty());
+    EXPECT_TRUE(polyline.nVertices.empty());
+    EXPECT_TRUE(polyline.is2D);
+    EXPECT_FALSE(polyline.has3D);
+    const auto& line = entityAt<Line>(reader.entities, 1);
+    EXPECT_EQ(line.x1, 600000.5);
+    EXPECT_EQ(line.y2, 6600010.25);
+}
+
+TEST_F(HostileInputs, CountedRecordsFillTheirArraysAgainInTheirOrder)
+{
+    // A second run of records reads into the same elements; a count read
+    // again starts its array anew.
+    const DxfWriter w = entitiesDrawing([](DxfWriter& d) {
+        d(0, "POLYLINE")(71, 2)(72, 1)(0, "VERTEX")(10, 1)(70, 32)(0, "VERTEX")(10, 2)(0, "VERTEX")(10, 3);
+        d(0, "SEQEND")(0, "VERTEX")(20, 4)(0, "VERTEX")(0, "VERTEX")(10, 5)(0, "SEQEND");
+        d(0, "POLYLINE")(71, 3)(0, "VERTEX")(10, 6)(0, "VERTEX")(0, "VERTEX")(0, "SEQEND")(71, 1);
+        d(0, "VERTEX")(10, 7)(0, "SEQEND");
+    });
+    Reader reader;
+    ASSERT_TRUE(reader.read(w.bytes()));
+    ASSERT_EQ(reader.entities.size(), 2u);
+    const auto& first = entityAt<Polyline>(reader.entities, 0);
+    ASSERT_EQ(first.mVertices.size(), 2u);
+    ASSERT_EQ(first.nVertices.size(), 1u);
+    EXPECT_EQ(first.mVertices[0].x, 1.0);
+    EXPECT_EQ(first.mVertices[0].y, 4.0);
+    EXPECT_EQ(first.mVertices[0].flags, 32);
+    EXPECT_EQ(first.mVertices[1].x, 2.0);
+    EXPECT_EQ(first.nVertices[0].x, 5.0);
+    EXPECT_TRUE(first.has3D);
+    // The count after SEQEND drops the three vertices before it.
+    const auto& second = entityAt<Polyline>(reader.entities, 1);
+    EXPECT_EQ(second.mCount, 1);
+    ASSERT_EQ(second.mVertices.size(), 1u);
+    EXPECT_EQ(second.mVertices[0].x, 7.0);
+}
+
 // One LWPOLYLINE of `pairs` pairs with the count `count`.
 DxfWriter longLwPolyline(int count, int pairs)
 {

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 QF::Location location(const stdfs::path& path) { return QF::Location(QZ::UniString(path.string(), CC_UTF8)); }
 
+const std::string beyond_latin1 =
+    "3D-modell/Tegnforklaring \xe2\x80\x93 \xe2\x80\x99 \xe2\x82\xac \xc4\x8c \xe5\x9c\xb0\xe5\x9b\xb3 \xf0\x9f\x98\x80.txt";
+
 Entries honest_entries()
 {
     return Entries{
@@ -34,6 +39,8 @@ Entries honest_entries()
         file_entry("3D-modell/3ds/Terreng.3ds", std::string(3000, 't')),
         file_entry("3D-modell/Lisensvilk\xc3\xa5r.txt", "lisens"),
         file_entry("3D-modell/Ortofoto/ortofoto_scale_1000_x2000mm_y3000mm_\xc3\xb8.jpg", std::string(2000, 'j')),
+        // Beyond Latin-1: a dash, a quote, the euro, a C with caron, CJK, an emoji.
+        file_entry(beyond_latin1, "tegnforklaring"),
     };
 }
 
@@ -48,6 +55,18 @@ std::vector<std::string> listing(const stdfs::path& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The system's own win.ini (Windows only; empty elsewhere), which an entry
+// "C:windows/win.ini" would replace.
+std::string windows_ini()
+{
+#ifdef _WIN32
+    std::ifstream in("C:/windows/win.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+#else
+    return {};
+#endif
 }
 
 class Archive : public ::testing::Test {
@@ -98,7 +117,7 @@ TEST_F(Archive, AnHonestArchiveUnpacksWholeNonAsciiNamesIncluded)
     EXPECT_EQ(listing(target()),
               (std::vector<std::string>{"3D-modell", "3D-modell/3ds", "3D-modell/3ds/Terreng.3ds", "3D-modell/Area.json",
                                         "3D-modell/Lisensvilk\xc3\xa5r.txt", "3D-modell/Ortofoto",
-                                        "3D-modell/Ortofoto/ortofoto_scale_1000_x2000mm_y3000mm_\xc3\xb8.jpg"}))
+                                        "3D-modell/Ortofoto/ortofoto_scale_1000_x2000mm_y3000mm_\xc3\xb8.jpg", beyond_latin1}))
         << "no temporary name is left";
     EXPECT_TRUE(sim::record::debug_prints().empty());
     EXPECT_EQ(sim::memory::counts().live_blocks, blocks);
@@ -149,6 +168,29 @@ const HostileCase hostile_cases[] = {
     {"NameNotUtf8",
      [] { return qpkg::replaced(with_entries({file_entry("3D-modell/Xk.txt", "x")}), "/Xk.txt", "/\xe5k.txt"); },
      QF_ArchiveNameUnreadable},
+    // A part that starts with a drive replaces the whole path when joined on
+    // Windows; every other name Windows refuses, drops or folds goes too.
+    {"DriveInAnInnerPart", [] { return with_entries({file_entry("3D-modell/C:windows/win.ini", "[x]")}); }, QF_ArchiveEntryRefused},
+    {"DriveRelativeFolder", [] { return with_entries({file_entry("3D-modell/C:quorvik-escape/new.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"DriveFirst", [] { return with_entries({file_entry("C:quorvik-escape.txt", "x")}, true); }, QF_ArchiveEntryRefused},
+    {"DriveRoot", [] { return with_entries({file_entry("C:/quorvik-escape.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"BackslashRoot", [] { return with_entries({file_entry("\\quorvik-escape.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"ColonInAName", [] { return with_entries({file_entry("3D-modell/Area.json:stream", "x")}); }, QF_ArchiveEntryRefused},
+    {"TrailingDotOfAFolder", [] { return with_entries({file_entry("3D-modell./Area.json", "x")}); }, QF_ArchiveEntryRefused},
+    {"TrailingDotOfAFile", [] { return with_entries({file_entry("3D-modell/Area.json.", "x")}); }, QF_ArchiveEntryRefused},
+    {"TrailingSpace", [] { return with_entries({file_entry("3D-modell /Area.json", "x")}); }, QF_ArchiveEntryRefused},
+    {"OnlyDots", [] { return with_entries({file_entry("3D-modell/.../x.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"DeviceName", [] { return with_entries({file_entry("3D-modell/CON", "x")}); }, QF_ArchiveEntryRefused},
+    {"DeviceNameWithExtension", [] { return with_entries({file_entry("3D-modell/nul.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"DeviceNameAsFolder", [] { return with_entries({file_entry("Com1/x.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"ForbiddenCharacters", [] { return with_entries({file_entry("3D-modell/a?b*c|d.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"ControlCharacter", [] { return with_entries({file_entry("3D-modell/a\x01.txt", "x")}); }, QF_ArchiveEntryRefused},
+    {"DeviceEntry", [] { return qpkg::as_device(with_entries({file_entry("3D-modell/dev", "x")}), "3D-modell/dev"); }, QF_ArchiveEntryKind},
+    {"Encrypted",
+     [] { return qpkg::marked_encrypted(with_entries({file_entry("3D-modell/secret.txt", "x")}), "3D-modell/secret.txt"); },
+     QF_ArchiveEncrypted},
+    {"Bzip2", [] { return qpkg::with_method(with_entries({file_entry("3D-modell/b.txt", "bz")}), "3D-modell/b.txt", 12); }, QF_ArchiveMethodUnsupported},
+    {"Lzma", [] { return qpkg::with_method(with_entries({file_entry("3D-modell/l.txt", "xz")}), "3D-modell/l.txt", 14); }, QF_ArchiveMethodUnsupported},
     {"PastTheCeilingSmall", [] { return zeros(std::size_t{4} << 20); }, QF_ArchiveTooLarge},
     {"PastTheCeilingLarge", [] { return zeros(std::size_t{32} << 20); }, QF_ArchiveTooLarge},
 };
@@ -157,6 +199,7 @@ const HostileCase hostile_cases[] = {
 // it, and nothing live in host memory; the answer says why.
 TEST_F(Archive, AHostileArchiveLeavesNothingBehind)
 {
+    const std::string windows_ini_before = windows_ini();
     for (const HostileCase& c : hostile_cases) {
         SCOPED_TRACE(c.name);
         write(c.archive());
@@ -164,6 +207,11 @@ TEST_F(Archive, AHostileArchiveLeavesNothingBehind)
         EXPECT_EQ(extract(), c.answer);
         EXPECT_EQ(left_over(), std::vector<std::string>{});
         EXPECT_FALSE(stdfs::exists("/abs.txt"));
+        for (const char* escape : {"C:quorvik-escape", "C:quorvik-escape.txt", "C:/quorvik-escape", "C:/quorvik-escape.txt",
+                                   "/quorvik-escape.txt"}) {
+            EXPECT_FALSE(stdfs::exists(escape)) << escape;
+        }
+        EXPECT_EQ(windows_ini(), windows_ini_before);
         EXPECT_EQ(sim::memory::counts().live_blocks, blocks);
         stdfs::remove_all(target());
         stdfs::create_directory(target());

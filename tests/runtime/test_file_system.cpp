@@ -156,22 +156,40 @@ private:
     }
 };
 
+// A folder past the 260 characters of the plain Windows calls is listed
+// whole, names beyond ASCII included.
+TEST(TreeEnumerator, ListsAFolderBeyondTwoHundredSixtyCharacters)
+{
+    ScratchFolder scratch;
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/Kart \xC3\x86r\xC3\xB8y/3ds";
+    std::filesystem::create_directories(scratch.path() / sim::paths::from_utf8(deep) / "inner");
+    scratch.write(deep + "/Terreng.3ds", "x");
+    const std::string folder_path = scratch / deep;
+    ASSERT_GT(folder_path.size(), 260u);
+    const QF::Folder folder(location(folder_path));
+    Lister lister(folder);
+    ASSERT_EQ(lister.Do(), NoError);
+    EXPECT_EQ(lister.seen, (std::vector<std::string>{"file Terreng.3ds", "folder inner"}));
+}
+
 TEST(TreeEnumerator, ListsTheFolderItselfInNameOrder)
 {
     ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "Bergen" / "deep");
-    std::filesystem::create_directory(scratch.path() / "\xC3\x85lesund");
+    std::filesystem::create_directory(scratch.path() / sim::paths::from_utf8("\xC3\x85lesund"));
     scratch.write("Bergen/inner.3ds", "x");
     scratch.write("area.json", "{}");
     scratch.write("Zeta.dxf", "");
-    if (!make_folder_link(scratch.path() / "Bergen", scratch.path() / "link")) GTEST_SKIP() << no_folder_links;
+    // Where no folder link can be made (wine), the walk is tested without one.
+    const bool linked = make_folder_link(scratch.path() / "Bergen", scratch.path() / "link");
 
     const QF::Folder folder(location(scratch.path().string()));
     ASSERT_EQ(folder.GetStatus(), NoError);
     Lister lister(folder);
     ASSERT_EQ(lister.Do(), NoError);
-    const std::vector<std::string> expected = {"folder Bergen", "file Zeta.dxf", "file area.json", "link link",
-                                               "folder \xC3\x85lesund"};
+    std::vector<std::string> expected = {"folder Bergen", "file Zeta.dxf", "file area.json", "link link",
+                                         "folder \xC3\x85lesund"};
+    if (!linked) std::erase(expected, "link link");
     EXPECT_EQ(lister.seen, expected);
 
     Lister stopping(folder);

@@ -60,7 +60,7 @@ protected:
     {
         return QLAPI_CallUndoableCommand(QZ::UniString(title, CC_UTF8), body);
     }
-    const nlohmann::json& elements() const { return session_.model().elements(); }
+    nlohmann::json elements() const { return session_.model().elements(); }
     std::size_t handles_made() const { return sim::memory::counts().live_handles - live_handles_; }
 
     ScratchFolder scratch_;
@@ -246,7 +246,7 @@ TEST_F(HostSlots, SimpleMeshKeepsItsOutlineHeightsAndLevelLines)
     mesh.element.mesh.surface_material = 1;
     ASSERT_EQ(undoable("Terrain", [&] { return QLAPI_Element_Create(&mesh.element, &mesh.memo); }), NoError);
     ASSERT_EQ(elements().size(), 1u);
-    const nlohmann::json& made = elements()[0];
+    const nlohmann::json made = elements()[0];
     EXPECT_EQ(made["kind"], "mesh");
     EXPECT_EQ(made["outline"], nlohmann::json::parse("[[0.0,0.0],[4.0,0.0],[4.0,3.0],[0.0,3.0],[0.0,0.0]]"));
     EXPECT_EQ(made["z"], nlohmann::json::parse("[1.0,2.0,3.0,4.0,5.0]"));
@@ -589,14 +589,52 @@ TEST_F(HostSlots, AttributesAreSearchedByExactNameCreatedOnceAndGotByIndex)
     EXPECT_TRUE(found);
 }
 
-TEST_F(HostSlots, ProjectJsonCarriesTheProjectIntoTheNextRun)
+// The library list, and an empty part "Kept" saved into its first library.
+void save_part_kept(QZ::Array<API_LibraryInfo>& libraries)
 {
-    QZ::Array<API_LibraryInfo> libraries;
     ASSERT_EQ(host_env_get_libraries(&libraries, nullptr), NoError);
     QF::Location folder = libraries[0].location;
     host_libpart_record part = part_record("Kept", &folder);
     ASSERT_EQ(QLAPI_LibPart_Create(&part), NoError);
     ASSERT_EQ(host_libpart_save(&part), NoError);
+}
+
+TEST_F(HostSlots, HandingBackTheLibrariesReadsOnlyFoldersNewToTheList)
+{
+    QZ::Array<API_LibraryInfo> libraries;
+    ASSERT_NO_FATAL_FAILURE(save_part_kept(libraries));
+    const LibraryStore& store = session_.model().libraries();
+    ASSERT_EQ(store.find_part("Kept")->content.a, 0.0);
+
+    // Files changed behind the host's back: a listed folder is not read
+    // again, a folder new to the list is.
+    const auto part_file = [](const char* name, double a) {
+        stored_part other;
+        other.name = name;
+        other.a = a;
+        return libpart_file_text(other);
+    };
+    scratch_.write("Libraries/Project Library/Kept.qlp", part_file("Kept", 2.0));
+    fs::create_directories(scratch_.path() / "Libraries/Second");
+    scratch_.write("Libraries/Second/Other.qlp", part_file("Other", 3.0));
+    API_LibraryInfo second{};
+    second.location = QF::Location(QZ::UniString((scratch_.path() / "Libraries/Second").string(), CC_UTF8));
+    second.kind = host_library_kind::Local;
+    libraries.Push(second);
+    ASSERT_EQ(host_env_set_libraries(&libraries), NoError);
+    EXPECT_EQ(store.find_part("Kept")->content.a, 0.0) << "a listed folder was read again";
+    ASSERT_NE(store.find_part("Other"), nullptr);
+    EXPECT_EQ(store.find_part("Other")->content.a, 3.0);
+
+    scratch_.write("Libraries/Second/Other.qlp", part_file("Other", 4.0));
+    ASSERT_EQ(host_env_set_libraries(&libraries), NoError);
+    EXPECT_EQ(store.find_part("Other")->content.a, 3.0);
+}
+
+TEST_F(HostSlots, ProjectJsonCarriesTheProjectIntoTheNextRun)
+{
+    QZ::Array<API_LibraryInfo> libraries;
+    ASSERT_NO_FATAL_FAILURE(save_part_kept(libraries));
     scratch_.write("Libraries/Project Library/Ortho.jpg", "jpeg");
     QF::Location image(QZ::UniString((scratch_.path() / "Libraries/Project Library/Ortho.jpg").string(), CC_UTF8));
     host_libpart_record registration{};

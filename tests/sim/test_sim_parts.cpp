@@ -4,10 +4,15 @@
 #include "faults.hpp"
 #include "libpart_file.hpp"
 #include "menu_text.hpp"
+#include "plane_orientation.hpp"
 #include "polygon_split.hpp"
+#include "pretty_json.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -178,6 +183,164 @@ TEST(PolygonCheck, OnlySimpleClosedOutlinesPass)
     }
     const std::vector<plan_point> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     EXPECT_FALSE(is_simple_polygon(square, std::vector<std::int32_t>{3})) << "ends that miss points";
+}
+
+TEST(PolygonCheck, ContoursKeepApartFromEachOther)
+{
+    struct Case {
+        const char* name;
+        std::vector<plan_point> points;
+        std::vector<std::int32_t> ends;
+        bool simple;
+    };
+    const Case cases[] = {
+        {"hole inside", {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {3, 3}, {3, 6}, {6, 6}, {6, 3}}, {4, 8}, true},
+        {"hole touching the outline", {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 3}, {3, 6}, {6, 6}, {6, 3}}, {4, 8}, false},
+        {"corner on a vertical edge", {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {9, 4}, {12, 3}, {12, 6}}, {4, 7}, false},
+        {"edges overlapping on one line", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 4}, {6, 4}, {6, 8}}, {4, 7}, false},
+        {"apart side by side", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {5, 0}, {9, 0}, {9, 4}, {5, 4}}, {4, 8}, true},
+        {"straight border of many corners", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {2, 2}, {0, 2}, {0, 1}},
+         {9}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_simple_polygon(c.points, c.ends), c.simple) << c.name;
+}
+
+TEST(PolygonCheck, OrientationIsExactForNearlyCollinearPoints)
+{
+    // Points a few units in the last place off the line y = x, where the
+    // rounded cross product gives 0 or the wrong sign.
+    const plan_point q{12.0, 12.0};
+    const plan_point r{24.0, 24.0};
+    for (int k = -32; k <= 32; ++k) {
+        const plan_point p{0.5 + k * std::ldexp(1.0, -53), 0.5};
+        EXPECT_EQ(orientation(p, q, r), k > 0 ? -1 : k < 0 ? 1 : 0) << k;
+        EXPECT_EQ(orientation(q, r, p), k > 0 ? -1 : k < 0 ? 1 : 0) << k;
+    }
+    // At map coordinates: a point half a micrometre beside an edge of 1 km.
+    const plan_point o{600000.0, 6600000.0};
+    const plan_point a{601000.0, 6601000.0};
+    EXPECT_EQ(orientation(o, a, {600500.0, 6600500.0}), 0);
+    EXPECT_EQ(orientation(o, a, {600500.0, 6600500.0 + 5e-7}), 1);
+    EXPECT_EQ(orientation(o, a, {600500.0 + 5e-7, 6600500.0}), -1);
+}
+
+// Every pair of edges tested: the check as a literal scan, for comparison.
+bool simple_by_every_pair(const std::vector<plan_point>& points, const std::vector<std::int32_t>& ends)
+{
+    struct edge {
+        plan_point a, b;
+        std::size_t contour, position, size;
+    };
+    std::vector<edge> edges;
+    std::vector<plan_point> corners;
+    std::size_t begin = 0;
+    for (std::size_t c = 0; c < ends.size(); ++c) {
+        std::vector<plan_point> ring(points.begin() + std::ptrdiff_t(begin), points.begin() + ends[c]);
+        begin = static_cast<std::size_t>(ends[c]);
+        if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+        if (ring.size() < 3) return false;
+        double area = 0.0;
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const plan_point& a = ring[k];
+            const plan_point& b = ring[(k + 1) % ring.size()];
+            area += a.x * b.y - b.x * a.y;
+            edges.push_back({a, b, c, k, ring.size()});
+        }
+        if (area == 0.0) return false;
+        corners.insert(corners.end(), ring.begin(), ring.end());
+    }
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        for (std::size_t j = i + 1; j < corners.size(); ++j)
+            if (corners[i] == corners[j]) return false;
+    const auto within = [](const plan_point& p, const plan_point& a, const plan_point& b) {
+        return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+               p.y <= std::max(a.y, b.y);
+    };
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            const edge& e = edges[i];
+            const edge& f = edges[j];
+            const bool e_first = e.contour == f.contour && (e.position + 1) % e.size == f.position;
+            const bool f_first = e.contour == f.contour && (f.position + 1) % f.size == e.position;
+            if (e_first || f_first) {
+                const edge& first = e_first ? e : f;
+                const edge& second = e_first ? f : e;
+                if (orientation(first.a, first.b, second.b) == 0 &&
+                    (first.b.x - first.a.x) * (second.b.x - second.a.x) +
+                            (first.b.y - first.a.y) * (second.b.y - second.a.y) <
+                        0.0)
+                    return false;
+                continue;
+            }
+            const int d1 = orientation(f.a, f.b, e.a), d2 = orientation(f.a, f.b, e.b);
+            const int d3 = orientation(e.a, e.b, f.a), d4 = orientation(e.a, e.b, f.b);
+            if (d1 != d2 && d3 != d4 && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0) return false;
+            if ((d1 == 0 && within(e.a, f.a, f.b)) || (d2 == 0 && within(e.b, f.a, f.b)) ||
+                (d3 == 0 && within(f.a, e.a, e.b)) || (d4 == 0 && within(f.b, e.a, e.b)))
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(PolygonCheck, SweepAnswersAsEveryPairDoes)
+{
+    // Corners on a small grid meet, touch and line up in every way; the same
+    // shapes stand near the origin and at map coordinates, at whole and at
+    // tenth metres.
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> coordinate(0, 5);
+    std::uniform_int_distribution<int> corner_count(3, 9);
+    std::size_t simple = 0;
+    std::size_t total = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const int contours = round % 3 == 0 ? 2 : 1;
+        std::vector<plan_point> grid;
+        std::vector<std::int32_t> ends;
+        for (int c = 0; c < contours; ++c) {
+            const int n = corner_count(random);
+            for (int k = 0; k < n; ++k) grid.push_back({double(coordinate(random)), double(coordinate(random))});
+            if (round % 5 == 0) grid.push_back(grid[grid.size() - std::size_t(n)]);
+            ends.push_back(static_cast<std::int32_t>(grid.size()));
+        }
+        const struct {
+            double scale, x, y;
+        } placements[] = {{1.0, 0.0, 0.0}, {1.0, 600000.0, 6600000.0}, {0.1, 600000.0, 6600000.0}};
+        for (const auto& at : placements) {
+            std::vector<plan_point> points;
+            for (const plan_point& p : grid) points.push_back({at.x + at.scale * p.x, at.y + at.scale * p.y});
+            const bool expected = simple_by_every_pair(points, ends);
+            ASSERT_EQ(is_simple_polygon(points, ends), expected) << "round " << round << " at " << at.x;
+            simple += expected ? 1 : 0;
+            ++total;
+        }
+    }
+    // Both answers are well represented.
+    EXPECT_GT(simple, total / 20);
+    EXPECT_LT(simple, total - total / 20);
+}
+
+TEST(PrettyJson, LaysOutTheCompactTextAsTheLibrarysPrettyForm)
+{
+    const nlohmann::json value = nlohmann::json::parse(R"({
+        "empty list": [], "empty object": {}, "nested": [[[]], [{}], {"a": [1, -0.0, 1e300, 2.5e-8]}],
+        "text": "quote \" backslash \\ brackets [{,:}] tab \t \u00e6\u00f8\u00e5 \u0001",
+        "numbers": [600000.125, 6600000.0625, -1, 18446744073709551615], "flags": [true, false, null]})");
+    for (const nlohmann::json& part : {value, value["nested"], value["text"], nlohmann::json::array()}) {
+        std::string laid_out;
+        append_pretty_json(laid_out, compact_json(part), 0);
+        EXPECT_EQ(laid_out, part.dump(2)) << part.dump();
+    }
+    // Nested at four spaces, as each element stands in project.json.
+    const nlohmann::json wrapped = nlohmann::json::array({nlohmann::json::array({value})});
+    std::string inner;
+    append_pretty_json(inner, compact_json(value), 4);
+    EXPECT_EQ("[\n  [\n    " + inner + "\n  ]\n]", wrapped.dump(2));
+    // Bytes that are not UTF-8 are replaced as the library's own pretty form replaces them.
+    const nlohmann::json bad = nlohmann::json::array({std::string("a\xff\xfe b")});
+    std::string replaced;
+    append_pretty_json(replaced, compact_json(bad), 0);
+    EXPECT_EQ(replaced, bad.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 TEST(LibpartFile, ReadsBackWhatItWritesAndRefusesDamagedFiles)

@@ -324,6 +324,14 @@ host_error attribute_search(void*, host_attribute_record* attribute)
 {
     if (host_error code = 0; failing(host_slot::attribute_search, code)) return code;
     project& p = made();
+    if (attribute->header.kind == host_attribute_kind::Material) {
+        for (const auto& material : p.materials) {
+            if (std::string_view(material.record.header.name) != attribute->header.name) continue;
+            attribute->header.index = material.record.header.index;
+            return NoError;
+        }
+        return APIERR_BADNAME;
+    }
     p.layer_searches.emplace_back(attribute->header.name);
     const auto found = p.layers.find(attribute->header.name);
     if (attribute->header.kind != host_attribute_kind::Layer || found == p.layers.end()) return APIERR_BADNAME;
@@ -351,9 +359,9 @@ host_error attribute_create(void*, host_attribute_record* attribute, host_attrib
         for (const auto& made : p.materials)
             if (std::string_view(made.record.header.name) == attribute->header.name) return APIERR_ATTREXIST;
         const QF::Location* image = attribute->material.texture.image;
+        attribute->header.index = p.next_material_index++;
         p.materials.push_back({*attribute, image == nullptr ? std::string() : path_of(*image), defs != nullptr,
                                p.command});
-        attribute->header.index = p.next_material_index++;
         return NoError;
     }
     if (p.command.empty()) return APIERR_NEEDSUNDOSCOPE;

@@ -2,6 +2,7 @@
 // separate process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "child_process.hpp"
@@ -106,6 +107,26 @@ TEST(MakePackageTool, WritesTheUnpackedProjectFolderAndReportsBadWords)
     EXPECT_EQ(run_tool({"--output", scratch / "x", "--unpacked", "--evil"}), 2);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "x"));
     EXPECT_EQ(run_tool({"--help"}), 0);
+}
+
+// Folder and name beyond ASCII (and beyond the ANSI code page of Windows)
+// are written as given: the tool reads its command line as UTF-8 text.
+TEST(MakePackageTool, WritesNamesBeyondAsciiAsGiven)
+{
+    ScratchFolder scratch;
+    const std::string output = "\xd0\x9f\xd1\x80\xd0\xbe\xd0\xb5\xd0\xba\xd1\x82";   // Cyrillic "Project"
+    const std::string name = "Kart \xc3\x86r\xc3\xb8y";
+    ASSERT_EQ(run_tool({"--output", scratch / output, "--name", name, "--size", "8"}), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() / sim::paths::from_utf8(output + "/" + name + ".zip")));
+    ASSERT_EQ(run_tool({"--output", scratch / output, "--name", name, "--unpacked", "--categories", "0"}), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() / sim::paths::from_utf8(output + "/" + name) / "3D-modell" /
+                                                 "3ds" / "Terreng.3ds"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / sim::paths::from_utf8(output))) {
+        names.push_back(sim::paths::utf8(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{name, name + ".zip"}));
 }
 
 } // namespace

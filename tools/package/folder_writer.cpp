@@ -1,4 +1,5 @@
 #include "folder_writer.hpp"
+#include "utf8_text.hpp"
 
 #include <fstream>
 #include <stdexcept>
@@ -26,19 +27,19 @@ void write_folder(const std::filesystem::path& folder, std::span<const PackageEn
         if (e.kind == EntryKind::link) throw std::invalid_argument("links go only into archives: " + e.path);
     }
     for (const PackageEntry& e : entries) {
-        const std::filesystem::path file = folder / std::filesystem::path(e.path);
+        const std::filesystem::path file = folder / path_from_utf8(e.path);
         std::error_code error;
         if (e.kind == EntryKind::folder) {
             std::filesystem::create_directories(file, error);
-            if (error) throw std::runtime_error("cannot make folder " + file.string() + ": " + error.message());
+            if (error) throw std::runtime_error("cannot make folder " + utf8_of_path(file) + ": " + error.message());
             continue;
         }
         std::filesystem::create_directories(file.parent_path(), error);
-        if (error) throw std::runtime_error("cannot make folder " + file.parent_path().string() + ": " + error.message());
+        if (error) throw std::runtime_error("cannot make folder " + utf8_of_path(file.parent_path()) + ": " + error.message());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(e.bytes.data()), static_cast<std::streamsize>(e.bytes.size()));
         out.close();
-        if (!out) throw std::runtime_error("cannot write " + file.string());
+        if (!out) throw std::runtime_error("cannot write " + utf8_of_path(file));
     }
 }
 

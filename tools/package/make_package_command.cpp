@@ -6,6 +6,7 @@
 #include "folder_writer.hpp"
 #include "package_layout.hpp"
 #include "package_scene.hpp"
+#include "utf8_text.hpp"
 #include "zip_writer.hpp"
 
 namespace qpkg {
@@ -79,7 +80,7 @@ constexpr Option options[] = {
     {"--without-dxf", false, [](MakePackageCommand&, std::string_view) { return accepted; }}, // applied last
     {"--output", true,
      [](MakePackageCommand& c, std::string_view v) {
-         c.output = std::filesystem::path(std::string(v));
+         c.output = path_from_utf8(v);
          return v.empty() ? std::string_view("--output needs a folder") : accepted;
      }},
     {"--name", true,
@@ -145,11 +146,11 @@ std::filesystem::path run_make_package(const MakePackageCommand& command)
     const std::vector<PackageEntry> entries = build_package(command.package);
     std::filesystem::create_directories(command.output);
     if (command.unpacked) {
-        const std::filesystem::path folder = command.output / command.package.name;
+        const std::filesystem::path folder = command.output / path_from_utf8(command.package.name);
         write_folder(folder, entries);
         return folder;
     }
-    const std::filesystem::path file = command.output / (command.package.name + ".zip");
+    const std::filesystem::path file = command.output / path_from_utf8(command.package.name + ".zip");
     write_zip_file(file, entries);
     return file;
 }

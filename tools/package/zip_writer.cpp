@@ -1,5 +1,7 @@
 #include "zip_writer.hpp"
+#include "utf8_text.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -34,6 +36,26 @@ la_ssize_t append(archive*, void* sink, const void* buffer, size_t length)
     return static_cast<la_ssize_t>(length);
 }
 
+// On Windows the archive library converts UTF-8 names through the C locale,
+// which fails beyond U+00FF; the wide form goes to UTF-8 directly.
+#ifdef _WIN32
+std::wstring wide(const std::string& utf8)
+{
+    return path_from_utf8(utf8).wstring();
+}
+void set_path(archive_entry* entry, const std::string& utf8) { archive_entry_copy_pathname_w(entry, wide(utf8).c_str()); }
+void set_link_target(archive_entry* entry, const std::string& utf8)
+{
+    archive_entry_copy_symlink_w(entry, wide(utf8).c_str());
+}
+#else
+void set_path(archive_entry* entry, const std::string& utf8) { archive_entry_set_pathname_utf8(entry, utf8.c_str()); }
+void set_link_target(archive_entry* entry, const std::string& utf8)
+{
+    archive_entry_set_symlink_utf8(entry, utf8.c_str());
+}
+#endif
+
 void check(archive* a, int status, const char* step)
 {
     if (status == ARCHIVE_OK) return;
@@ -56,7 +78,7 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
     for (const PackageEntry& e : entries) {
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         if (!entry) throw std::runtime_error("zip archive: out of memory");
-        archive_entry_set_pathname_utf8(entry.get(), e.path.c_str());
+        set_path(entry.get(), e.path);
         check(a.get(),
               e.stored ? archive_write_zip_set_compression_store(a.get())
                        : archive_write_zip_set_compression_deflate(a.get()),
@@ -74,7 +96,7 @@ std::vector<std::uint8_t> write_zip(std::span<const PackageEntry> entries)
         case EntryKind::link:
             archive_entry_set_filetype(entry.get(), AE_IFLNK);
             archive_entry_set_perm(entry.get(), 0777);
-            archive_entry_set_symlink_utf8(entry.get(), e.link_target.c_str());
+            set_link_target(entry.get(), e.link_target);
             break;
         }
         archive_entry_set_mtime(entry.get(), entry_time, 0);
@@ -95,7 +117,7 @@ void write_zip_file(const std::filesystem::path& file, std::span<const PackageEn
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
     out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    if (!out) throw std::runtime_error("cannot write " + utf8_of_path(file));
 }
 
 } // namespace qpkg

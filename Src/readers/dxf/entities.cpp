@@ -10,8 +10,9 @@ void EntityDelete::operator()(Entity* entity) const noexcept
 {
     if (entity == nullptr) return;
     void* const block = dynamic_cast<void*>(entity);   // the most derived object
+    const bool in_arena = entity->inArena_;
     entity->~Entity();
-    QZ::MemoryManager::Free(block);
+    if (!in_arena) QZ::MemoryManager::Free(block);
 }
 
 namespace {
@@ -148,7 +149,7 @@ Reader::EntityKind Reader::entityKind(std::string_view value) noexcept
 template <class T>
 bool Reader::readInto(EntityList& into, bool (Reader::*reader)(T&))
 {
-    std::unique_ptr<T, EntityDelete> entity = makeEntity<T>();
+    std::unique_ptr<T, EntityDelete> entity = makeEntity<T>(arena_);
     if (!(this->*reader)(*entity)) return false;   // freed, not added
     into.push_back(std::move(entity));
     return true;
@@ -193,6 +194,11 @@ bool Reader::readPoint(Point& point) { return readFields(point); }
 bool Reader::readText(Text& text) { return readFields(text); }
 bool Reader::readVertex(Vertex& vertex) { return readFields(vertex); }
 
+namespace {
+// Vertices a vertex list has room for at its first vertex.
+constexpr std::size_t first_vertex_room = 8;
+} // namespace
+
 bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
 {
     const std::int32_t read = toInt(group.value);
@@ -200,22 +206,33 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
     // (the code and two line ends), and no record serves two arrays, so the
     // counts of the whole drawing can never be filled beyond that: each
     // count takes its share of one budget for the read (one record more per
-    // count), and a count past what is left is refused before anything is
-    // allocated.
+    // count), and a count past what is left is refused.
     const std::size_t remaining = input_size_ - position;
     const std::size_t allowed = counted_vertices_left_ + 1;
     if (read < 0 || static_cast<std::size_t>(read) > std::min(remaining / min_record_bytes + 1, allowed))
         return false;
-    array = VertexList(static_cast<std::size_t>(read));   // an earlier array goes
+    // An earlier array goes. The new one grows as its records arrive, so a
+    // count that no records follow costs nothing.
+    array = VertexList();
     counted_vertices_left_ = allowed - static_cast<std::size_t>(read);
     count = read;
     return true;
 }
 
-namespace {
-// Vertices a POLYLINE's uncounted list has room for at its first vertex.
-constexpr std::size_t first_vertex_room = 8;
-} // namespace
+bool Reader::readCountedVertices(std::int32_t count, VertexList& array)
+{
+    // One record per element, whatever the values of their "0" groups; a
+    // later run of records reads into the same elements again.
+    const auto size = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i == array.size()) {
+            if (array.empty()) array.reserve(std::min(size, first_vertex_room));
+            array.emplace_back();
+        }
+        if (!readVertex(array[i])) return false;
+    }
+    return true;
+}
 
 bool Reader::readPolyline(Polyline& polyline)
 {
@@ -228,10 +245,8 @@ bool Reader::readPolyline(Polyline& polyline)
             if (polyline.mCount != 0 || polyline.nCount != 0) {
                 // Counted records: one per array element, whatever the values
                 // of their "0" groups.
-                for (Vertex& vertex : polyline.mVertices)
-                    if (!readVertex(vertex)) return false;
-                for (Vertex& vertex : polyline.nVertices)
-                    if (!readVertex(vertex)) return false;
+                if (!readCountedVertices(polyline.mCount, polyline.mVertices)) return false;
+                if (!readCountedVertices(polyline.nCount, polyline.nVertices)) return false;
             } else {
                 // Room for a few vertices at the first one, so that short
                 // polylines allocate once. A vertex is read in its place: should
@@ -340,7 +355,9 @@ void Polyline::update2DFlags()
     if (mCount > 0) {
         for (Vertex& vertex : mVertices) vertex.update2DFlags();
         for (Vertex& vertex : nVertices) vertex.update2DFlags();
-        setFlat(*this, mVertices.front().has3D);
+        // An element whose record never came would have been an empty,
+        // flat vertex.
+        setFlat(*this, !mVertices.empty() && mVertices.front().has3D);
         return;
     }
     for (Vertex& vertex : vertices) vertex.update2DFlags();

@@ -2,10 +2,12 @@
 //
 // Every record starts empty (texts none, numbers 0, lists empty, references
 // none); the reader fills fields from their groups (codes in the comments).
-// Entities are made in host memory and owned through EntityPtr.
+// Entities are made in host memory or in a reader's arena, and owned
+// through EntityPtr.
 #pragma once
 
 #include "host/memory.hpp"
+#include "readers/dxf/entity_arena.hpp"
 #include "readers/dxf/text.hpp"
 
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace SimpleDxf {
 
 struct Block;
 struct Layer;
+struct EntityDelete;
 
 // The kind codes of the field `type`.
 namespace EntityType {
@@ -35,13 +38,20 @@ public:
     // Classifies the entity as flat (is2D) or three-dimensional (has3D).
     virtual void update2DFlags() = 0;
 
+    // Ordered so that no field leaves a gap before the next.
     std::uint32_t resolveState = 0;   // 0 not visited, 1 being resolved, 2 resolved
-    bool is2D = false;
-    bool has3D = false;
-    const Layer* layer = nullptr;     // bound by resolution; owned by the tables
     std::uint32_t type = 0;
+    const Layer* layer = nullptr;     // bound by resolution; owned by the tables
     OptionalText layerName;           // 8
     std::int32_t colour = 0;          // 62, vertices only
+    bool is2D = false;
+    bool has3D = false;
+
+private:
+    template <class T>
+    friend std::unique_ptr<T, EntityDelete> makeEntity(EntityArena& arena);
+    friend struct EntityDelete;
+    bool inArena_ = false;            // its memory belongs to an arena, which frees it
 
 protected:
     explicit Entity(std::uint32_t kind) noexcept : type(kind) {}
@@ -51,7 +61,8 @@ protected:
     Entity& operator=(Entity&&) noexcept = default;
 };
 
-// Destroys an entity through its base and frees its host block.
+// Destroys an entity through its base and frees its host block (an
+// entity in an arena leaves its memory to the arena).
 struct EntityDelete {
     void operator()(Entity* entity) const noexcept;
 };
@@ -79,15 +90,15 @@ public:
     void update2DFlags() override;
 
     std::int32_t flags = 0;    // 70
+    std::uint32_t kind = 0;    // 1 POLYLINE, 2 LWPOLYLINE
     double x = 0.0;            // 10
     double y = 0.0;            // 20
     double z = 0.0;            // 30
     std::int32_t mCount = 0;   // 71
     std::int32_t nCount = 0;   // 72
-    VertexList mVertices;      // mCount vertices, made when group 71 is read
-    VertexList nVertices;      // nCount vertices, made when group 72 is read
+    VertexList mVertices;      // the first mCount counted records, as many as came
+    VertexList nVertices;      // the next nCount counted records, as many as came
     VertexList vertices;       // uncounted VERTEX records, or LWPOLYLINE pairs
-    std::uint32_t kind = 0;    // 1 POLYLINE, 2 LWPOLYLINE
     double elevation = 0.0;    // 38, LWPOLYLINE only (a POLYLINE's is its z)
     double extrusionX = 0.0;   // 210, 220, 230: the normal of the plane drawn in
     double extrusionY = 0.0;
@@ -234,6 +245,16 @@ std::unique_ptr<T, EntityDelete> makeEntity()
     QZ::HostPtr<T> made = QZ::make_host<T>();
     if (!made) throw std::bad_alloc();
     return std::unique_ptr<T, EntityDelete>(made.release());
+}
+
+// Makes an empty entity of kind T in `arena`, which must outlive it; throws
+// std::bad_alloc when memory runs out.
+template <class T>
+std::unique_ptr<T, EntityDelete> makeEntity(EntityArena& arena)
+{
+    T* const made = ::new (arena.allocate(sizeof(T), alignof(T))) T();
+    made->inArena_ = true;
+    return std::unique_ptr<T, EntityDelete>(made);
 }
 
 } // namespace SimpleDxf

@@ -2,6 +2,7 @@
 #include "readers/dxf/group.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -23,6 +24,86 @@ inline std::string_view takeSign(std::string_view text, bool& negative) noexcept
         text.remove_prefix(1);
     }
     return text;
+}
+
+// Whether a number's text (digits, an optional point and fraction, an
+// optional exponent) is at least 1 in magnitude: the decimal place of its
+// first non-zero digit plus its exponent is 0 or more. Out of a double's
+// range, that decides between infinity and 0; the exponent alone does not
+// ("0.000...1" and "1000...e-10").
+bool atLeastOne(std::string_view text) noexcept
+{
+    std::size_t i = 0;
+    std::int64_t place = 0;   // the place of the first non-zero digit, once found
+    bool found = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        if (!found && text[i] != '0') {
+            found = true;
+            place = 0;
+        } else if (found) {
+            ++place;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) {
+            if (found) continue;
+            --place;
+            found = text[i] != '0';
+        }
+    }
+    if (!found) return false;   // zero
+    // The exponent, saturated far beyond any double's range.
+    constexpr std::int64_t saturated = std::int64_t{1} << 40;
+    std::int64_t exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        for (; i < text.size() && isDigit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), saturated);
+        if (negative) exponent = -exponent;
+    }
+    return place + exponent >= 0;
+}
+
+// Digits of a plain decimal that plainDecimal takes: any 19 digits fit in
+// 64 bits.
+constexpr std::size_t max_plain_digits = 19;
+
+// The powers of ten up to 10^19, each an exact double.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// 128-bit integers, which GCC and Clang have on 64-bit targets.
+__extension__ typedef unsigned __int128 uint128;
+
+// The double nearest to digits / 10^fraction_digits (ties to even) for
+// digits above 2^53 and 1 to 19 fraction digits, as the standard conversion
+// gives it: the quotient is taken in integers, shifted so that it has 63 or
+// 64 bits, then rounded to 53 with the remainder as the sticky part.
+double roundedQuotient(std::uint64_t digits, std::size_t fraction_digits) noexcept
+{
+    const auto divisor = static_cast<std::uint64_t>(powers_of_ten[fraction_digits]);
+    const int shift = 63 + std::bit_width(divisor) - std::bit_width(digits);   // 3 to 73
+    const uint128 numerator = static_cast<uint128>(digits) << shift;
+    const auto quotient = static_cast<std::uint64_t>(numerator / divisor);
+    const bool inexact = numerator != static_cast<uint128>(quotient) * divisor;
+    const int dropped = std::bit_width(quotient) - 53;   // 10 or 11
+    std::uint64_t mantissa = quotient >> dropped;
+    const std::uint64_t rest = quotient & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest > half || (rest == half && (inexact || (mantissa & 1) != 0))) ++mantissa;
+    return std::ldexp(static_cast<double>(mantissa), dropped - shift);
+}
+
+// The double nearest to digits / 10^fraction_digits for at most 19 digits.
+inline double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) noexcept
+{
+    if (fraction_digits == 0) return static_cast<double>(digits);   // rounded by the conversion itself
+    // Up to 2^53 the digits and the power of ten are exact doubles, so one
+    // division rounds correctly: every value of at most 15 digits, and most
+    // of 16.
+    if (digits <= std::uint64_t{1} << 53) return static_cast<double>(digits) / powers_of_ten[fraction_digits];
+    return roundedQuotient(digits, fraction_digits);
 }
 
 } // namespace
@@ -50,11 +131,8 @@ double toReal(std::string_view value) noexcept
     // Only a decimal number counts: no "inf", "nan" or hexadecimal form.
     if (number.empty() || !(isDigit(number.front()) || number.front() == '.')) return 0.0;
 
-    // Most values are short plain decimals ("12.375"): with at most 15
-    // digits the digits and the power of ten are exact doubles, so one
-    // division gives the correctly rounded result.
-    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Most values are plain decimals ("12.375", "600123.4567890123"): their
+    // digits are gathered here, and only other forms go to from_chars.
     std::uint64_t digits_value = 0;
     const std::size_t size = number.size();
     const auto digit_at = [&number](std::size_t at) {
@@ -72,8 +150,8 @@ double toReal(std::string_view value) noexcept
     }
     const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
     if (digits == 0) return 0.0;   // a lone "."
-    if (!exponent && digits <= 15) {
-        const double result = static_cast<double>(digits_value) / powers_of_ten[fraction_digits];
+    if (!exponent && digits <= max_plain_digits) {
+        const double result = plainDecimal(digits_value, fraction_digits);
         return negative ? -result : result;
     }
 
@@ -82,11 +160,9 @@ double toReal(std::string_view value) noexcept
     const auto [stop, error] = std::from_chars(number.data(), end, result, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         // Too large or too small for a double: infinity or zero, as the C
-        // conversion gives; a negative exponent means the latter.
+        // conversion gives.
         const std::string_view text(number.data(), static_cast<std::size_t>(stop - number.data()));
-        const std::size_t e = text.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
-        result = tiny ? 0.0 : HUGE_VAL;
+        result = atLeastOne(text) ? HUGE_VAL : 0.0;
     } else if (error != std::errc()) {
         return 0.0;
     }

@@ -22,31 +22,53 @@ constexpr auto line_stops = [] {
     return stops;
 }();
 
-// The index of the first of the sixteen bytes at `bytes` that is CR or below
-// (the line stops and the rare control bytes), or 16 when there is none.
-// Subtracting 14 from every byte of a word sets the top bit of each byte
-// below 14 that is not itself above 127; bytes above the first such byte may
-// be marked wrongly by the borrow, but the first one is exact.
+// Bytes looked at in one step of a line's scan; the reader's copy of the
+// input holds that many zero bytes after it.
+constexpr std::size_t scan_window = 32;
+
+// The index of the first of the 32 bytes at `bytes` that is CR or below (the
+// line stops and the rare control bytes), or 32 when there is none, taken a
+// word at a time. Subtracting 14 from every byte of a word sets the top bit
+// of each byte below 14 that is not itself above 127; bytes above the first
+// such byte may be marked wrongly by the borrow, but the first one is exact.
 std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 {
     constexpr std::uint64_t below = 0x0101010101010101u * (CR + 1);
     constexpr std::uint64_t tops = 0x8080808080808080u;
-    const std::uint64_t first = load_u64_le(bytes);
-    const std::uint64_t low = (first - below) & ~first & tops;
-    if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
-    const std::uint64_t second = load_u64_le(bytes + 8);
-    const std::uint64_t later = (second - below) & ~second & tops;
-    return later != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(later)) / 8 : 16;
+    const auto low = [bytes](std::size_t at) {
+        const std::uint64_t word = load_u64_le(bytes + at);
+        return (word - below) & ~word & tops;
+    };
+    const auto first = [](std::size_t at, std::uint64_t bits) {
+        return at + static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+    };
+    static_assert(scan_window == 32);
+    if (const std::uint64_t bits = low(0)) return first(0, bits);
+    if (const std::uint64_t bits = low(8)) return first(8, bits);
+    if (const std::uint64_t bits = low(16)) return first(16, bits);
+    if (const std::uint64_t bits = low(24)) return first(24, bits);
+    return scan_window;
 }
 
 // The rest of a line that takeLine did not end at once: `end` is at its
-// first low byte that is not a line end (or at `start` + 16).
+// first low byte that is not a line end (or at `start` + 32).
 std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start, std::size_t end,
                                 std::uint32_t& position) noexcept
 {
-    // Bytes above CR never stop a line; only the rare low bytes need the table.
     const std::size_t limit = std::min(size, start + line_limit);
-    while (end < limit && (data[end] > CR || !line_stops[data[end]])) ++end;
+    // Bytes above CR never stop a line and are passed a window at a time (the
+    // zero bytes after the input stop a window at `size`); only the rare low
+    // bytes need the table.
+    while (end < limit) {
+        const std::uint8_t byte = data[end];
+        if (byte > CR)
+            end += firstLowByte(data + end);
+        else if (line_stops[byte])
+            break;
+        else
+            ++end;
+    }
+    end = std::min(end, limit);
     const std::size_t text_end = end;
     // What follows a zero byte, or the text's limit, is dropped up to the line
     // end, so that a long value line never shifts the groups after it.
@@ -60,13 +82,13 @@ std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std:
 }
 
 // Takes one line from `data` at `position` (which is below `size`; the
-// buffer holds 16 bytes after `size`, zero): its bytes up to CR or LF, then a
+// buffer holds 32 bytes after `size`, zero): its bytes up to CR or LF, then a
 // CR and an LF if they follow. The text is the line's first line_limit bytes,
 // ends at a zero byte inside the line and is trimmed.
 inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std::uint32_t& position) noexcept
 {
     const std::size_t start = position;
-    // Most lines end within their first sixteen bytes. The zero bytes after
+    // Most lines end within their first 32 bytes. The zero bytes after
     // the input count as low bytes, so `end` never passes `size`; every
     // byte before `end` is above CR.
     const std::size_t end = start + firstLowByte(data + start);
@@ -86,11 +108,12 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
 
 bool Reader::readGroup()
 {
+    static_assert(scan_window <= buffer_padding);
     if (position >= input_size_) return false;   // no "0"/"EOF" before the end
-    group.code = takeLine(buffer.data(), input_size_, position);
+    group.code = takeLine(buffer.get(), input_size_, position);
     group.number = codeNumber(group.code);
     // The value line is empty when the input ends right after the code line.
-    group.value = position < input_size_ ? takeLine(buffer.data(), input_size_, position) : std::string_view();
+    group.value = position < input_size_ ? takeLine(buffer.get(), input_size_, position) : std::string_view();
     return true;
 }
 

@@ -19,14 +19,15 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     position = 0;
     resolveVisits_ = 0;
     input_size_ = 0;
-    buffer.clear();
+    buffer.reset();
+    arena_.release();   // after the entities in it
     // Positions are 32-bit offsets; a larger buffer is beyond the reader.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
     try {
-        // Sized first and then copied as a whole: a range assign through the
-        // host allocator would copy byte by byte.
-        buffer.resize(bytes.size() + buffer_padding);
-        if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());
+        buffer.reset(static_cast<std::uint8_t*>(QZ::MemoryManager::Allocate(bytes.size() + buffer_padding)));
+        if (!buffer) return false;
+        if (!bytes.empty()) std::memcpy(buffer.get(), bytes.data(), bytes.size());
+        std::memset(buffer.get() + bytes.size(), 0, buffer_padding);
         input_size_ = bytes.size();
         counted_vertices_left_ = input_size_ / min_record_bytes;
         if (!parse()) return false;

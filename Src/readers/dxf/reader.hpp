@@ -17,6 +17,7 @@
 #include "readers/dxf/text.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -36,6 +37,10 @@ struct Header {
 };
 
 class Reader {
+    // The memory of the entities the reader makes. Declared first, so that
+    // it goes after every entity in it.
+    EntityArena arena_;
+
 public:
     Reader() = default;
     Reader(const Reader&) = delete;
@@ -98,6 +103,7 @@ private:
     [[nodiscard]] bool readPolyline(Polyline& polyline);
     [[nodiscard]] bool readLwPolyline(Polyline& polyline);
     [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexList& array);
+    [[nodiscard]] bool readCountedVertices(std::int32_t count, VertexList& array);
 
     // Tables (tables.cpp).
     template <class Record>
@@ -125,13 +131,18 @@ private:
 
     // Zero bytes after the input in the reader's copy, so that a line's end
     // can be looked for a word at a time without a bound check per byte.
-    static constexpr std::size_t buffer_padding = 16;
+    static constexpr std::size_t buffer_padding = 32;
 
     std::uint32_t position = 0;           // offset of the next byte to take
     std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
     std::size_t resolveVisits_ = 0;
     std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
-    QZ::HostVector<std::uint8_t> buffer;  // the reader's copy of the input
+    // The reader's copy of the input and its padding, in one host block
+    // that is not zero-filled first (the copy writes every byte).
+    struct BufferFree {
+        void operator()(std::uint8_t* bytes) const noexcept { QZ::MemoryManager::Free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], BufferFree> buffer;
     Group group;                          // the current group; views into buffer
 };
 

@@ -84,6 +84,16 @@ void reset() noexcept;
 
 } // namespace sim::fs
 
+// The archive reader interrupted, as a process killed while it unpacks.
+namespace sim::archive {
+
+inline constexpr int stopped_exit_code = 3;
+// Once `files` files of an extraction are written whole, the process ends at
+// once with stopped_exit_code, taking nothing back; 0 switches it off.
+void stop_after(std::size_t files) noexcept;
+
+} // namespace sim::archive
+
 // Failure injection for library calls that have no other way to fail here.
 namespace sim::faults {
 
