@@ -57,6 +57,7 @@ struct FsState {
     Fault open_fault;
     Fault read_fault;
     Fault write_fault;
+    Fault move_throw;
 };
 
 FsState& state() noexcept
@@ -516,6 +517,7 @@ host_error FileSystem::CreateFolder(const Location& location, std::int32_t /*acc
 
 host_error FileSystem::Move(const Location& from, const Location& to, std::int32_t /*data_safety*/) const
 {
+    if (state().move_throw.next() != NoError) throw std::bad_alloc();
     if (from.IsEmpty() || to.IsEmpty()) return QF_BadLocation;
     const stdfs::path source = sim::utf::native_path(path_of(from));
     const stdfs::path target = sim::utf::native_path(path_of(to));
@@ -580,6 +582,7 @@ void fail_fs_end(std::int32_t code, std::size_t from_call) noexcept { state().en
 void fail_file_open(std::int32_t code, std::size_t from_call) noexcept { state().open_fault.set(code, from_call); }
 void fail_file_read(std::int32_t code, std::size_t from_call) noexcept { state().read_fault.set(code, from_call); }
 void fail_file_write(std::int32_t code, std::size_t from_call) noexcept { state().write_fault.set(code, from_call); }
+void throw_in_move(std::size_t from_call) noexcept { state().move_throw.set(APIERR_MEMFULL, from_call); }
 
 void reset() noexcept
 {
@@ -588,6 +591,7 @@ void reset() noexcept
     state().open_fault = Fault{};
     state().read_fault = Fault{};
     state().write_fault = Fault{};
+    state().move_throw = Fault{};
 }
 
 } // namespace sim::faults

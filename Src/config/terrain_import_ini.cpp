@@ -290,6 +290,14 @@ int terrain_import_ini::init()
         QZ::UniString path;
         user_file.ToDisplayText(&path);
         user_copy_unreadable = !init_loader(path, true);
+        // A file that reads but gives no known key (another encoding, keys
+        // without brackets, junk) is as unreadable: saving over it unkept
+        // would lose the user's values.
+        if (!user_copy_unreadable && !holds_known_key()) {
+            user_copy_unreadable = true;
+            fixed_text_set(message, "terrain_import_ini::init_loader() / MiniIniConfigRead# no known key in ",
+                           path.ToCStr(CC_Default));
+        }
     }
 
     QF::Location import_parent;
@@ -306,6 +314,15 @@ int terrain_import_ini::init()
         if (default_text == user_import_folder) create_sub_folder(import_parent, def_terrain_import_foldername_app);
     }
     return 1;
+}
+
+bool terrain_import_ini::holds_known_key() const
+{
+    for (const MiniIniEntry& entry : entries) {
+        if (entry.key[0] == '\0') break;
+        if (find_setting_key(fixed_text_view(entry.key)) != nullptr) return true;
+    }
+    return false;
 }
 
 void terrain_import_ini::fill_entries()
@@ -390,20 +407,35 @@ int terrain_import_ini::save()
                                 "AppendToLocal() failed.");
         return 0;
     }
+    // The temporary file goes on every way out but its rename, a throw
+    // included.
+    struct temporary_removal {
+        QF::Folder folder;
+        QF::Name name;
+        bool renamed = false;
+        ~temporary_removal()
+        {
+            if (renamed) return;
+            try {
+                folder.Delete(name);
+            } catch (...) {
+                // Nothing more can be done; the next save writes it anew.
+            }
+        }
+    } temporary{QF::Folder(settings_folder), QF::Name(utf8_text(temporary_settings_filename))};
     QZ::UniString path;
     temporary_file.ToDisplayText(&path);
     if (!MiniIniConfigWrite(path, true, entries, file_buffer, ini_error)) {
         fixed_text_set(message, "terrain_import_ini::save() / ", fixed_text_view(ini_error));
-        QF::Folder(settings_folder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
         return 0;
     }
     if (const host_error moved = QF::fileSystem.Move(temporary_file, user_file, 0); moved != NoError) {
         char text[text_size] = {};
         format_host_error(text, sizeof text, "terrain_import_ini::save() / QF::FileSystem::Move *%d:%s:%s*", moved);
         fixed_text_set(message, fixed_text_view(text));
-        QF::Folder(settings_folder).Delete(QF::Name(utf8_text(temporary_settings_filename)));
         return 0;
     }
+    temporary.renamed = true;
     return 1;
 }
 

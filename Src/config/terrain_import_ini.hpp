@@ -45,8 +45,9 @@ public:
     // Loads the shipped defaults, then the user's copy if there is one, and
     // makes sure the settings folder and the default import folder exist.
     // 1 when loaded; 0 when the shipped defaults cannot be read (`message`).
-    // A user copy that exists but cannot be read leaves the built-in
-    // defaults, the loader's text in `message` and `user_copy_unreadable` set.
+    // A user copy that exists but cannot be read, or gives no known key,
+    // leaves the built-in defaults, the loader's text in `message` and
+    // `user_copy_unreadable` set.
     int init();
     // Loads one settings file over the built-in defaults; false with
     // `message` set when the file cannot be read (the defaults then stay).
@@ -89,6 +90,8 @@ public:
 
 private:
     void apply_entry(const MiniIniEntry& entry);
+    // Whether the entries read hold one of the settings' keys.
+    bool holds_known_key() const;
     void fill_entries();
 };
 

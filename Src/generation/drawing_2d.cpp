@@ -544,7 +544,7 @@ void place_2d_drawing(QF::Location dxf_file, host_attribute_index layer)
 {
     try {
         byte_vector bytes;
-        if (read_file_bytes(bytes, dxf_file) != NoError) return;
+        if (!chosen_file_present(dxf_file, "2D drawing") || read_file_bytes(bytes, dxf_file) != NoError) return;
         const QZ::HostPtr<SimpleDxf::Reader> reader = QZ::make_host<SimpleDxf::Reader>();
         if (!reader) throw std::bad_alloc();
         const bool read = reader->read(bytes);

@@ -27,7 +27,8 @@ inline constexpr const char* drawing_cut_format =
     "The 2D drawing was cut: %s elements were placed, %s entities were left out as they would place more points "
     "than one drawing may";
 
-// Reads the DXF file and places its entities. A file that cannot be read, or
+// Reads the DXF file and places its entities. A file that cannot be read
+// (reported, a missing one too), or
 // a drawing that the reader refuses (also for an unresolvable or circular
 // block reference), places nothing and no command runs. Never throws.
 void place_2d_drawing(QF::Location dxf_file, host_attribute_index layer);

@@ -7,6 +7,6 @@
 
 // The attribute index of the layer called `name` (cut to 254 bytes), which is
 // created when the search finds none. 0 when neither the search nor the
-// creation gives an index; the element that uses it then meets the host's
-// answer. Creating needs an undoable command, like the elements.
+// creation gives an index, which is reported. Creating needs an undoable
+// command, like the elements.
 host_attribute_index get_or_create_layer(std::string_view name);

@@ -56,12 +56,6 @@ void set_par_head(host_parameter_record& record, std::uint32_t type, std::uint16
     set_unicode_field(record.description, description);
 }
 
-void report_unwritten_part(const host_libpart_record& record, const char* reason)
-{
-    const QZ::UniString name(record.name);
-    report_text("Library part %s could not be written: %s", name.ToCStr(CC_UTF8).c_str(), reason);
-}
-
 } // namespace
 
 libpart_creator& libpart_creator::instance()
@@ -98,10 +92,11 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
 
     smooth_angle = 45;
     remove_duplicate_faces = false;
+    answers_ = libpart_answers{};
 
     // The creator owns the folder while the part is made, on every path.
     QZ::HostPtr<QF::Location> folder;
-    if (create_libpart_in_library_folder(record, folder) != libpart_create_outcome::created) return 2;
+    if (create_libpart_in_library_folder(record, folder, answers_) != libpart_create_outcome::created) return 2;
 
     caught_failure failure;
     std::int32_t result = run_caught(
@@ -117,11 +112,13 @@ std::int32_t libpart_creator::create_from_3ds(QF::Location model, host_libpart_r
         failure);
 
     // The part is saved as it stands even after a failed writer, never
-    // silently: a writer's answered failure is its own report, a thrown one
-    // and a failed save are reported here.
+    // silently: a writer's answered failure is its own report, a thrown one,
+    // a refused host call and a failed save are reported here, once.
     const host_error saved = host_libpart_save(&record);
     if (failure.code != NoError) {
         report_unwritten_part(record, failure.reason);
+    } else if (answers_.failed()) {
+        answers_.report(record);
     } else if (saved != NoError) {
         report_unwritten_part(record, error_description_text(saved));
         if (result == 0) result = saved;
@@ -141,7 +138,12 @@ void libpart_creator::write_script_line(std::string_view text)
     std::memcpy(line, text.data(), count);
     std::memcpy(line + count, eol.data(), eol.size());
     count += eol.size();
-    host_libpart_section_write(static_cast<std::int32_t>(count), line);
+    note_answer(host_libpart_section_write(static_cast<std::int32_t>(count), line), "a section write");
+}
+
+host_error libpart_creator::note_answer(host_error answer, const char* call) noexcept
+{
+    return instance().answers_.note(answer, call);
 }
 
 void libpart_creator::set_add_par(host_parameter_record& record, std::uint32_t type, std::uint16_t flags,

@@ -3,6 +3,7 @@
 // master and parameter scripts) into the plug-in's library folder.
 #pragma once
 
+#include "support/libpart_answers.hpp"
 #include "host/file_system.hpp"
 #include "host/libpart_records.hpp"
 
@@ -25,6 +26,8 @@ public:
     // Answers 0; 2 when the library folder cannot be found or the host
     // refuses the part; else the result of the first section writer that
     // failed, after which the part is saved with the sections written so far.
+    // A part that is saved broken (a writer failed without a report of its
+    // own, or the host refused one of its calls) is reported once.
     std::int32_t create_from_3ds(QF::Location model, host_libpart_record& part, libpart_box box, std::uint16_t pen,
                                  std::uint16_t fill_pen, std::uint16_t background_pen, std::uint16_t fill,
                                  std::uint16_t surface);
@@ -43,6 +46,10 @@ public:
     // A line that with its end of line exceeds 994 characters is cut so that
     // its end of line still fits.
     static void write_script_line(std::string_view text);
+
+    // Keeps the first refused host call of the part being made (`call` in
+    // words, "a section write"); answers `answer`.
+    static host_error note_answer(host_error answer, const char* call) noexcept;
 
     // Fill one parameter record: a single value (a text for type 12, the
     // number otherwise), or an array whose elements are copied from `values`
@@ -70,6 +77,8 @@ public:
     std::size_t edge_visits() const noexcept { return edge_visits_; }
 
 private:
+    // What went wrong while the current part was written.
+    libpart_answers answers_;
     std::size_t edge_visits_ = 0;
 
     // Writes the geometry of the model's meshes in one body per material

@@ -152,8 +152,14 @@ std::int32_t libpart_creator::write_parameters(const host_libpart_record& part, 
     host_libpart_section_header header{};
     header.code = host_section_code::Parameters;
 
+    // A handle that cannot be had answers 2: the part is saved without its
+    // parameters and reported as not written.
+    const auto out_of_memory = [] {
+        instance().answers_.note_failure("out of memory");
+        return 2;
+    };
     parameter_list list(fixed_parameters.size() + materials);
-    if (!list.valid()) return 2;
+    if (!list.valid()) return out_of_memory();
 
     const QZ::HostString first_label = libpart_string(libpart_strings::TextOrientationLabels, 1);
     for (std::size_t i = 0; i < fixed_parameters.size(); ++i) {
@@ -175,17 +181,17 @@ std::int32_t libpart_creator::write_parameters(const host_libpart_record& part, 
         case par_default::material_count: number = materials; break;
         case par_default::first_label: text = first_label; break;
         case par_default::text_array:
-            if (!set_array_parameter(record, row, description, 1, text_array_content())) return 2;
+            if (!set_array_parameter(record, row, description, 1, text_array_content())) return out_of_memory();
             continue;
         case par_default::position_array:
             if (!set_array_parameter(record, row, description, 2,
                                      QZ::HostVector<char>(2 * sizeof(double) * array_elements, '\0')))
-                return 2;
+                return out_of_memory();
             continue;
         case par_default::angle_array:
             if (!set_array_parameter(record, row, description, 1,
                                      QZ::HostVector<char>(sizeof(double) * array_elements, '\0')))
-                return 2;
+                return out_of_memory();
             continue;
         }
         set_add_par(record, row.type, row.flags, row.name, description, number, text);
@@ -203,13 +209,15 @@ std::int32_t libpart_creator::write_parameters(const host_libpart_record& part, 
     double a = box[3] - box[0];
     double b = box[4] - box[1];
     handle_owner data;
-    host_libpart_params_build(&part, list.handle(), &a, &b, nullptr, data.out(), nullptr);
+    // A refused call is kept for the part's report; the sequence goes on.
+    note_answer(host_libpart_params_build(&part, list.handle(), &a, &b, nullptr, data.out(), nullptr),
+                "the parameter build");
 
     host_libpart_details_record details{};
     details.settings[0] = 1;
     details.settings[1] = 0;
     details.settings[2] = 1;
-    host_libpart_details_set(&part, data.get(), &details);
-    host_libpart_section_add(&header, data.get(), nullptr);
+    note_answer(host_libpart_details_set(&part, data.get(), &details), "the parameter details");
+    note_answer(host_libpart_section_add(&header, data.get(), nullptr), "the parameter section");
     return 0;
 }

@@ -7,10 +7,10 @@ void open_script_section(std::uint32_t code)
 {
     host_libpart_section_header header{};
     header.code = code;
-    host_libpart_section_new(&header);
+    libpart_creator::note_answer(host_libpart_section_new(&header), "a section open");
 }
 
-void close_script_section() { host_libpart_section_end(); }
+void close_script_section() { libpart_creator::note_answer(host_libpart_section_end(), "a section end"); }
 
 void write_script_lines(std::span<const std::string_view> lines)
 {

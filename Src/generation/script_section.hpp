@@ -13,8 +13,8 @@
 inline constexpr std::string_view script_rule_line =
     "! ------------------------------------------------------------------------------";
 
-// Opens the section of that code in the part the host holds open; the host's
-// answer is not looked at.
+// Opens the section of that code in the part the host holds open; a refused
+// open or end is kept for the part's report (libpart_creator::note_answer).
 void open_script_section(std::uint32_t code);
 void close_script_section();
 

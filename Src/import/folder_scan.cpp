@@ -3,6 +3,7 @@
 #include "import/project_name.hpp"
 
 #include "config/terrain_import_ini.hpp"
+#include "support/edge_guard.hpp"
 #include "support/errors.hpp"
 
 #include <initializer_list>
@@ -97,9 +98,7 @@ void folder_scan_list::list_folders(const QZ::UniString& folder)
 
 host_error walk_folder(QF::TreeEnumerator& enumerator)
 {
-    const host_error answer = enumerator.Do();
-    if (answer == APIERR_MEMFULL) throw std::bad_alloc();
-    return answer;
+    return throw_out_of_memory(enumerator.Do());
 }
 
 void folder_scan_list::scan_folder(const QZ::UniString& folder)

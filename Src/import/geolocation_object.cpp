@@ -1,12 +1,14 @@
 #include "import/geolocation_object.hpp"
 
 #include "support/command_report.hpp"
+#include "support/edge_guard.hpp"
 
 #include "support/element_memo.hpp"
 #include "support/errors.hpp"
 #include "generation/script_format.hpp"
 #include "support/host_calls.hpp"
 #include "import/folder_scan.hpp"
+#include "support/libpart_answers.hpp"
 #include "support/library_folder.hpp"
 #include "host/library_records.hpp"
 #include "host/memory.hpp"
@@ -33,14 +35,14 @@ constexpr std::size_t xyz_line_bytes = 512;
 static_assert(xyz_line_bytes > 16 + script_quoted_text_bytes + 1 + 2 &&
               xyz_line_bytes > 12 + script_real_max_chars + 2);
 
-void write_master_line(std::string_view format, std::initializer_list<script_arg> args)
+host_error write_master_line(std::string_view format, std::initializer_list<script_arg> args)
 {
     char line[xyz_line_bytes];
     const std::string_view eol(QZ::EOL);
     std::size_t count = format_script_text({line, sizeof line - eol.size()}, format, args);
     eol.copy(line + count, eol.size());
     count += eol.size();
-    host_libpart_section_write(static_cast<std::int32_t>(count), line);
+    return host_libpart_section_write(static_cast<std::int32_t>(count), line);
 }
 
 // The parameter records of a memo's parameter list, bounded by the handle's
@@ -64,7 +66,8 @@ bool parameter_named(const host_parameter_record& parameter, const QZ::UniString
 host_error ensure_object_library_loaded(QF::Location folder)
 {
     QZ::Array<API_LibraryInfo> libraries;
-    if (const host_error error = host_env_get_libraries(&libraries, nullptr); error != NoError) return error;
+    if (const host_error error = throw_out_of_memory(host_env_get_libraries(&libraries, nullptr)); error != NoError)
+        return error;
     for (const API_LibraryInfo& library : libraries)
         if (library.location == folder) return NoError;
     if (const host_error error = host_env_add_library(&folder); error != NoError) {
@@ -77,12 +80,18 @@ host_error ensure_object_library_loaded(QF::Location folder)
 host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height_system, QZ::UniString projection,
                               QZ::UniString zone)
 {
+    // The texts are made before the part is opened: nothing between its
+    // create and its save may throw, or the part would stay open.
+    const QZ::HostString texts[] = {script_quoted_text(height_system.ToCStr(CC_Default)),
+                                    script_quoted_text(projection.ToCStr(CC_Default)),
+                                    script_quoted_text(zone.ToCStr(CC_Default))};
     host_libpart_record part{};
     part.kind = host_libpart_kind::Object;
     host_format_name(std::span(part.name, 12), "Quorvik_XYZ");
     // The part's folder, released on every path once the part is made.
     QZ::HostPtr<QF::Location> folder;
-    switch (create_libpart_in_library_folder(part, folder)) {
+    libpart_answers answers;
+    switch (create_libpart_in_library_folder(part, folder, answers)) {
     case libpart_create_outcome::created: break;
     case libpart_create_outcome::no_folder: return APIERR_GENERAL;
     case libpart_create_outcome::refused: return APIERR_BADPARS;
@@ -97,14 +106,18 @@ host_error create_xyz_libpart(double x, double y, double z, QZ::UniString height
         host_libpart_save(&part);
         return APIERR_BADPARS;
     }
+    // A refused write or end leaves the part broken: it is still saved, and
+    // reported once.
     const double coordinates[] = {x, y, z};
-    for (std::size_t i = 0; i < std::size(coordinate_lines); ++i) write_master_line(coordinate_lines[i], {coordinates[i]});
-    const QZ::UniString* texts[] = {&height_system, &projection, &zone};
+    for (std::size_t i = 0; i < std::size(coordinate_lines); ++i)
+        answers.note(write_master_line(coordinate_lines[i], {coordinates[i]}), "a section write");
     for (std::size_t i = 0; i < std::size(text_lines); ++i)
-        write_master_line(text_lines[i], {std::string_view(script_quoted_text(texts[i]->ToCStr(CC_Default)))});
-    write_master_line(end_line, {});
-    host_libpart_section_end();
-    return host_libpart_save(&part);
+        answers.note(write_master_line(text_lines[i], {std::string_view(texts[i])}), "a section write");
+    answers.note(write_master_line(end_line, {}), "a section write");
+    answers.note(host_libpart_section_end(), "a section end");
+    const host_error saved = host_libpart_save(&part);
+    answers.report(part);
+    return saved;
 }
 
 host_error place_geolocation_object(const import_entry* first, double x, double y, QZ::UniString height_system,

@@ -90,6 +90,12 @@ void MenuImportMap()
                            fixed_text_view(t_config->message));
         return;
     }
+    // The import goes on with the built-in defaults, which include nothing:
+    // the user is told why no category is chosen.
+    if (t_config->user_copy_unreadable) {
+        report_error_point("Error point: QUORVIK / MenuImportMap() / t_config->init() / ",
+                           fixed_text_view(t_config->message));
+    }
     const QZ::HostPtr<terrain_import_ini> t_config_minor = make_or_throw<terrain_import_ini>();
     terrain_import_ini::copy_values(*t_config_minor, *t_config, true);
     const QZ::HostPtr<import_folder_scan> t_scan = make_or_throw<import_folder_scan>();

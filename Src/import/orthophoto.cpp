@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -29,23 +30,24 @@ QZ::UniString text(const char* utf8) { return QZ::UniString(utf8, CC_UTF8); }
 
 // The number at the start of `digits` in the manner of strtod: leading white
 // space and a plus sign skipped, the longest number read, the rest ignored.
-// 0 when there is none or it is not finite.
-double leading_number(std::string_view digits)
+// None when there is none or it is not finite.
+std::optional<double> leading_number(std::string_view digits)
 {
     const std::size_t start = digits.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string_view::npos) return 0.0;
+    if (start == std::string_view::npos) return std::nullopt;
     digits.remove_prefix(start);
     if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
     double value = 0.0;
     const std::from_chars_result read = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (read.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    if (read.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
 // The size text between the marker (searched from `from`) and the next "MM"
 // after it, read in millimetres and answered in metres; 0 when a marker is
-// missing.
-double size_after(std::u16string_view name, std::u16string_view marker, std::size_t from)
+// missing. A text that is no number of 0 or more gives 0 and clears
+// `readable`.
+double size_after(std::u16string_view name, std::u16string_view marker, std::size_t from, bool& readable)
 {
     const std::size_t found = name.find(marker, from);
     if (found == std::u16string_view::npos) return 0.0;
@@ -53,7 +55,12 @@ double size_after(std::u16string_view name, std::u16string_view marker, std::siz
     const std::size_t end = name.find(u"MM", start);
     if (end == std::u16string_view::npos) return 0.0;
     const QZ::HostString digits = QZ::UniString(name.substr(start, end - start)).ToCStr(CC_UTF8);
-    return leading_number({digits.data(), digits.size()}) / 1000.0;
+    const std::optional<double> millimetres = leading_number({digits.data(), digits.size()});
+    if (!millimetres || *millimetres < 0.0) {
+        readable = false;
+        return 0.0;
+    }
+    return *millimetres / 1000.0;
 }
 
 } // namespace
@@ -66,7 +73,10 @@ orthophoto_size orthophoto_size_from_name(const QZ::UniString& file_name)
     const std::u16string_view name = upper.View();
     const std::size_t scale = name.find(u"_SCALE_");
     if (scale == std::u16string_view::npos) return {};
-    return {size_after(name, u"_X", scale), size_after(name, u"_Y", scale)};
+    orthophoto_size size;
+    size.x = size_after(name, u"_X", scale, size.readable);
+    size.y = size_after(name, u"_Y", scale, size.readable);
+    return size;
 }
 
 const API_LibraryInfo* orthophoto_library(const QZ::Array<API_LibraryInfo>& libraries)
@@ -81,10 +91,20 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
 {
     orthophoto_image placed;
     placed.image = orthophoto;
-    if (library == nullptr) return placed;
-
+    if (orthophoto.IsEmpty()) {
+        report_message("The map package has no orthophoto: the terrain gets no texture");
+        return placed;
+    }
     QF::Name own_name;
     orthophoto.GetLastLocalName(&own_name);
+    if (library == nullptr) return placed;
+    const QZ::UniString file_name = own_name.ToString();
+    placed.size = orthophoto_size_from_name(file_name);
+    if (!placed.size.readable) {
+        report_text("The size of the orthophoto cannot be read from its name %s: the texture gets the size 0",
+                    file_name.ToCStr(CC_Default).c_str());
+    }
+
     QF::Location folder = library->location;
     folder.AppendToLocal(QF::Name(text(library_folder_name)));
 
@@ -97,25 +117,25 @@ orthophoto_image place_orthophoto(const QF::Location& orthophoto, const QZ::UniS
     const host_error copy_error = host_env_copy_files(&folder, &files, &overwrite);
 
     // A location that cannot be made stays the folder itself, which must
-    // never be moved: without the copy's name (no orthophoto in the package)
-    // there is no move, without the new name no move and no new image.
+    // never be moved: without the copy's name or the new name there is no
+    // move. Only a file that was made is registered and shown; otherwise the
+    // material shows the package's own file.
     QF::Location copied = folder;
     const bool copy_named = copied.AppendToLocal(own_name) == NoError;
     QF::Location renamed = folder;
     const bool rename_named =
         renamed.AppendToLocal(QF::Name(text("Quorvik_Ortofoto_") + project_name + text(".jpg"))) == NoError;
     const host_error move_error = copy_named && rename_named ? QF::fileSystem.Move(copied, renamed, 0) : NoError;
-    if (copy_named && (copy_error != NoError || move_error != NoError))
+    if (!copy_named || !rename_named || copy_error != NoError || move_error != NoError) {
         report_text("The orthophoto could not be copied into %s", location_display_text(folder).c_str());
-    if (rename_named) {
-        host_libpart_record registration{};
-        registration.kind = host_libpart_kind::RegisteredImage;
-        registration.location = &renamed;
-        if (copy_named && host_libpart_register(&registration) != NoError)
-            report_text("The orthophoto %s could not be registered", location_display_text(renamed).c_str());
-        placed.image = renamed;
+        return placed;
     }
-    placed.size = orthophoto_size_from_name(own_name.ToString());
+    host_libpart_record registration{};
+    registration.kind = host_libpart_kind::RegisteredImage;
+    registration.location = &renamed;
+    if (host_libpart_register(&registration) != NoError)
+        report_text("The orthophoto %s could not be registered", location_display_text(renamed).c_str());
+    placed.image = renamed;
     return placed;
 }
 
@@ -151,13 +171,17 @@ host_attribute_index create_orthophoto_material(const orthophoto_image& image, c
     surface.surface_colour = pen.pen.colour;
     surface.fill = host_attribute_index_make(material_fill_number);
     surface.shine = material_shine;
-    surface.texture.flags = texture_flags;
-    surface.texture.x_size = image.size.x;
-    surface.texture.y_size = image.size.y;
-    surface.texture.rotation = 0.0;
-    host_format_name(surface.texture.name, "%s", (text(material_name_start) + project_name).ToCStr(CC_UTF8).c_str());
-    surface.texture.image = &image_file;
-    surface.texture.status = 0;
+    // Without an image (no orthophoto in the package) there is no texture.
+    if (!image_file.IsEmpty()) {
+        surface.texture.flags = texture_flags;
+        surface.texture.x_size = image.size.x;
+        surface.texture.y_size = image.size.y;
+        surface.texture.rotation = 0.0;
+        host_format_name(surface.texture.name, "%s",
+                         (text(material_name_start) + project_name).ToCStr(CC_UTF8).c_str());
+        surface.texture.image = &image_file;
+        surface.texture.status = 0;
+    }
 
     host_attribute_defs_record defs{};
     if (host_attribute_create(&material, &defs) != NoError)

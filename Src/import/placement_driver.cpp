@@ -9,6 +9,7 @@
 #include "support/command_report.hpp"
 #include "support/element_memo.hpp"
 #include "support/errors.hpp"
+#include "support/file_reading.hpp"
 #include "generation/drawing_2d.hpp"
 #include "generation/libpart_creator.hpp"
 #include "generation/terrain_mesh_builder.hpp"
@@ -83,9 +84,11 @@ void run_step(const char* doing, Step&& step) noexcept
 }
 
 // The local origin and its texts, handed to the geolocation object. Its
-// failures are its own to report.
+// failures are its own to report. An origin file that went missing since the
+// project was listed is said once, here; its values are then 0 and empty.
 void place_origin_object(const import_entry& first, const import_locations& locations)
 {
+    if (!locations.local_origin_file.IsEmpty()) chosen_file_present(locations.local_origin_file, "origin file");
     double x = 0.0;
     double y = 0.0;
     read_local_origin_coordinates(locations.local_origin_file, &x, &y);
@@ -147,7 +150,7 @@ host_error place_import_selection(import_selection entries, import_locations loc
     bool libraries_read = false;
     host_attribute_index material{};
     run_step("copying the orthophoto", [&] {
-        libraries_read = host_env_get_libraries(&libraries, nullptr) == NoError;
+        libraries_read = throw_out_of_memory(host_env_get_libraries(&libraries, nullptr)) == NoError;
         const API_LibraryInfo* library = libraries_read ? orthophoto_library(libraries) : nullptr;
         const orthophoto_image image = place_orthophoto(locations.orthophoto_file, locations.package_name, library);
         material = create_orthophoto_material(image, locations.package_name, first.background_pen);
@@ -173,7 +176,12 @@ host_error place_import_selection(import_selection entries, import_locations loc
 
     // The list goes back as it was read; a list that could not be read is
     // not handed back, so the project keeps its own.
-    if (libraries_read) run_step("handing back the libraries", [&] { host_env_set_libraries(&libraries); });
+    if (libraries_read) {
+        run_step("handing back the libraries", [&] {
+            if (const host_error error = throw_out_of_memory(host_env_set_libraries(&libraries)); error != NoError)
+                report_text("The project's libraries could not be handed back: %s", api_error_name(error));
+        });
+    }
 
     if (mesh.has_terrain != 0) {
         run_step("placing the terrain mesh", [&] {

@@ -76,10 +76,13 @@ void report_bad_number(const QF::Location& file, const location_key& key, const 
 }
 
 // A failed get leaves the location as it is: setting over values the host did
-// not give would wipe those that the project has.
-void report_location_unreadable(host_error code)
+// not give would wipe those that the project has. A refused set changes
+// nothing either; both are said. `step` is "read" or "set".
+void report_location_failure(const char* step, host_error code)
 {
-    QZ::HostString text("The project location could not be read: ");
+    QZ::HostString text("The project location could not be ");
+    text += step;
+    text += ": ";
     text += error_code_name(code);
     report_message(text);
 }
@@ -100,7 +103,7 @@ void store(const origin_location_values& values)
 {
     host_geolocation_record record{};
     if (const host_error got = host_env_request(host_request::GetGeoLocation, &record, nullptr); got != NoError) {
-        return report_location_unreadable(got);
+        return report_location_failure("read", got);
     }
     const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
 
@@ -123,7 +126,8 @@ void store(const origin_location_values& values)
     if (values.zone) record.zone = *values.zone;
 
     if (ask && !overwrite_confirmed()) return;
-    host_env_request(host_request::SetGeoLocation, &record, nullptr);
+    if (const host_error set = host_env_request(host_request::SetGeoLocation, &record, nullptr); set != NoError)
+        report_location_failure("set", set);
 }
 
 #else
@@ -134,13 +138,14 @@ void store(const origin_location_values& values)
 {
     host_project_location_record record{};
     if (const host_error got = host_env_request(host_request::GetProjectLocation, &record, nullptr); got != NoError) {
-        return report_location_unreadable(got);
+        return report_location_failure("read", got);
     }
     const bool ask = (values.latitude && is_set(record.latitude)) || (values.longitude && is_set(record.longitude));
     if (values.latitude) record.latitude = *values.latitude;
     if (values.longitude) record.longitude = *values.longitude;
     if (ask && !overwrite_confirmed()) return;
-    host_env_request(host_request::SetProjectLocation, &record, nullptr);
+    if (const host_error set = host_env_request(host_request::SetProjectLocation, &record, nullptr); set != NoError)
+        report_location_failure("set", set);
 }
 
 #endif

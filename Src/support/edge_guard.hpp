@@ -70,6 +70,15 @@ host_error run_caught(Body&& body, caught_failure& failure) noexcept
     return failure.code;
 }
 
+// A host answer of APIERR_MEMFULL thrown as std::bad_alloc, so that the guard
+// says "out of memory" where the answer would otherwise read as "nothing
+// there" (an empty folder, no library list); any other answer is given back.
+inline host_error throw_out_of_memory(host_error answer)
+{
+    if (answer == APIERR_MEMFULL) throw std::bad_alloc();
+    return answer;
+}
+
 // Reports a caught failure: "Error point: QUORVIK / <where> / <reason>"
 // through the host's report call, and the debug line "<where>: <reason>:
 // <code name>" with a beep. Allocates nothing.

@@ -61,6 +61,18 @@ host_error read_file_bytes(byte_vector& bytes, QF::Location location)
     }
 }
 
+bool chosen_file_present(const QF::Location& location, const char* what)
+{
+    QF::File file(location, QF::File::Fail);
+    std::uint64_t length = 0;
+    const host_error error = file.GetDataLength(&length);
+    if (error == NoError) return true;
+    QZ::UniString display;
+    location.ToDisplayText(&display);
+    report_text("The %s (%s) could not be read: %s", what, display.ToCStr(CC_Default).c_str(), error_code_name(error));
+    return false;
+}
+
 char* bytes_to_cstring(const byte_vector& bytes)
 {
     auto* text = static_cast<char*>(QZ::MemoryManager::Allocate(bytes.size() + 1));

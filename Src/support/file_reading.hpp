@@ -13,6 +13,12 @@ using byte_vector = QZ::HostVector<std::uint8_t>;
 // Open and read failures are reported; a missing file is not.
 host_error read_file_bytes(byte_vector& bytes, QF::Location location);
 
+// Whether a file that the user chose for the import (listed, then read later)
+// is still there. One that is not, deleted since it was listed, say, is
+// reported as "The <what> (<file>) could not be read: <error name>", since
+// read_file_bytes says nothing of a missing file.
+bool chosen_file_present(const QF::Location& location, const char* what);
+
 // A NUL-terminated copy of the bytes in host memory; the caller frees it with
 // QZ::MemoryManager::Free. nullptr when memory runs out.
 char* bytes_to_cstring(const byte_vector& bytes);

@@ -28,8 +28,8 @@ host_error find_library_folder(QF::Location** folder, [[maybe_unused]] bool take
     }
 }
 
-libpart_create_outcome create_libpart_in_library_folder(host_libpart_record& part,
-                                                        QZ::HostPtr<QF::Location>& folder)
+libpart_create_outcome create_libpart_in_library_folder(host_libpart_record& part, QZ::HostPtr<QF::Location>& folder,
+                                                        libpart_answers& answers)
 {
     QF::Location* found = nullptr;
     const host_error error = find_library_folder(&found, true);
@@ -40,9 +40,10 @@ libpart_create_outcome create_libpart_in_library_folder(host_libpart_record& par
     }
     part.location = folder.get();
 
-    host_env_set_libpart_overwrite(true);
+    // Without the switch a part of the same name would not be replaced.
+    answers.note(host_env_set_libpart_overwrite(true), "the overwrite switch");
     const host_error created = QLAPI_LibPart_Create(&part);
-    host_env_set_libpart_overwrite(false);
+    answers.note(host_env_set_libpart_overwrite(false), "the overwrite switch");
     if (created != NoError) {
         report_message("Error creating libpart");
         return libpart_create_outcome::refused;

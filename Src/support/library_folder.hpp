@@ -2,6 +2,7 @@
 // inside the project library that the host's library list indexes.
 #pragma once
 
+#include "support/libpart_answers.hpp"
 #include "host/error_codes.hpp"
 #include "host/file_system.hpp"
 #include "host/libpart_records.hpp"
@@ -20,6 +21,7 @@ enum class libpart_create_outcome { created, no_folder, refused };
 // for the create call only, so that a part of the same name is replaced. A
 // folder that cannot be found is reported ("Error in finding QZM location"),
 // and so is a refused create ("Error creating libpart"); the caller answers
-// with its own code. On `created` the part is open for sections.
-libpart_create_outcome create_libpart_in_library_folder(host_libpart_record& part,
-                                                        QZ::HostPtr<QF::Location>& folder);
+// with its own code. On `created` the part is open for sections; a refused
+// overwrite switch is kept in `answers` for the part's report.
+libpart_create_outcome create_libpart_in_library_folder(host_libpart_record& part, QZ::HostPtr<QF::Location>& folder,
+                                                        libpart_answers& answers);

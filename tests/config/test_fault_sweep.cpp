@@ -91,6 +91,8 @@ protected:
         EXPECT_EQ(after.live_blocks, before.live_blocks) << "host memory left live";
         EXPECT_EQ(after.live_handles, before.live_handles) << "handles left live";
         EXPECT_EQ(sim::fs::init_depth(), 0) << "the file system was not ended";
+        EXPECT_FALSE(std::filesystem::exists(documents_dir() / "Quorvik" / "terrainsettings.txt.tmp"))
+            << "the save's temporary file was left behind";
         const std::filesystem::path user_file = documents_dir() / "Quorvik" / "terrainsettings.txt";
         return {std::filesystem::exists(user_file) ? read_file(user_file) : std::string(), stand_in::opened(),
                 sim::dialogs::shown(), sim::dialogs::closed_dialogs().size()};

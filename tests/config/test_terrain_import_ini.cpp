@@ -9,6 +9,8 @@
 #include "host/memory.hpp"
 #include "sim/control.hpp"
 
+#include <filesystem>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -145,6 +147,53 @@ TEST_F(SettingsTest, SaveKeepsAnUnreadableUserCopyBesideItFirst)
     EXPECT_FALSE(again->user_copy_unreadable);
     ASSERT_EQ(again->save(), 1);
     EXPECT_EQ(read_file(kept), "older");
+}
+
+// A user copy that reads but gives no known key is unreadable too: it is
+// reported and kept, byte for byte, when the next save replaces it.
+TEST_F(SettingsTest, AUserCopyWithoutAKnownKeyIsUnreadableAndKeptOnSave)
+{
+    const auto utf16 = [](std::string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"UTF-16 with a byte-order mark", utf16("[pen_roads=7]\r\n[include_water=1]\r\n")},
+        {"keys without brackets", "pen_roads=7\ninclude_water=1\n"},
+        {"binary junk", std::string("\x00\x01[\x02=\x03]\xFF", 9)},
+        {"unknown keys only", "[pen_mountain=7]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(user_file().parent_path());
+        write_file(shipped_file(), "[pen_roads=7]");
+        write_user_file(c.content);
+        const settings_ptr s = make_settings();
+        ASSERT_EQ(s->init(), 1);
+        expect_built_in_defaults(*s);
+        EXPECT_TRUE(s->user_copy_unreadable);
+        EXPECT_EQ(std::string(s->message),
+                  "terrain_import_ini::init_loader() / MiniIniConfigRead# no known key in " + user_file().string());
+        ASSERT_EQ(s->save(), 1) << s->message;
+        EXPECT_EQ(read_file(user_file().parent_path() / "terrainsettings.txt.unreadable"), c.content);
+    }
+}
+
+TEST_F(SettingsTest, ASaveThatThrowsInItsRenameLeavesNoTemporaryFileAndTheOldCopy)
+{
+    write_file(shipped_file(), "[pen_roads=7]");
+    write_user_file("[include_terrain=1]");
+    const settings_ptr s = make_settings();
+    ASSERT_EQ(s->init(), 1);
+    sim::faults::throw_in_move(1);
+    EXPECT_THROW(s->save(), std::bad_alloc);
+    sim::faults::reset();
+    EXPECT_FALSE(std::filesystem::exists(user_file().parent_path() / "terrainsettings.txt.tmp"));
+    EXPECT_EQ(read_file(user_file()), "[include_terrain=1]");
 }
 
 TEST_F(SettingsTest, AChosenImportFolderElsewhereIsNotCreated)

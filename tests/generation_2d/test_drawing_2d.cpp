@@ -1118,11 +1118,12 @@ INSTANTIATE_TEST_SUITE_P(Drawing2d, UnreadDrawings, ::testing::Values(
                "The 2D drawing could not be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Drawing2d, MissingFilePlacesNothingQuietly)
+TEST_F(Drawing2d, MissingFilePlacesNothingAndIsReported)
 {
     place_2d_drawing(QF::Location(QZ::UniString((folder_ / "none.dxf").string().c_str(), CC_UTF8)), given_layer);
     EXPECT_TRUE(fake_host::made().commands.empty());
-    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The 2D drawing (" + (folder_ / "none.dxf").string() +
+                                                   ") could not be read: " + error_code_name(QF_FileNotFound)}));
 }
 
 TEST_F(Drawing2d, ReaderOutOfMemoryLeavesNothingLive)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 #include <utility>
 
@@ -176,6 +177,56 @@ TEST_F(Creator, AParameterListWithoutMemoryStopsAfterThe3DScript)
     EXPECT_TRUE(host.params_builds.empty());
     EXPECT_EQ(host.libparts_saved.size(), 1u);
     EXPECT_EQ(text_of(part.name), "Short of memory");
+}
+
+// A host call of the part that is refused leaves it broken: the sequence
+// goes on to the save as in a clean run, and the part is reported once.
+TEST_F(Creator, ARefusedHostCallIsReportedOnceAndThePartIsStillEndedAndSaved)
+{
+    const struct {
+        host_slot slot;
+        int from_call;
+        const char* call;
+    } cases[] = {
+        {host_slot::libpart_section_new, 1, "a section open"},
+        {host_slot::libpart_section_new, 3, "a section open"},
+        {host_slot::libpart_section_write, 1, "a section write"},
+        {host_slot::libpart_section_write, 100, "a section write"},
+        {host_slot::libpart_section_end, 2, "a section end"},
+        {host_slot::libpart_section_add, 1, "the parameter section"},
+        {host_slot::libpart_params_build, 1, "the parameter build"},
+        {host_slot::libpart_details_set, 1, "the parameter details"},
+    };
+    host_libpart_record clean_part = named_part("Kart_Bygning");
+    ASSERT_EQ(create(one_cube_model(), clean_part), 0);
+    const std::map<host_slot, int> clean_calls = fake_host::host().calls;
+    ASSERT_GT(clean_calls.at(host_slot::libpart_section_write), 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " from call " + std::to_string(c.from_call));
+        reset_host();
+        fake_host::fail_slot(c.slot, c.from_call, APIERR_GENERAL);
+        host_libpart_record part = named_part("Kart_Bygning");
+        create(one_cube_model(), part);
+        const auto& host = fake_host::host();
+        EXPECT_EQ(host.reports, (std::vector<std::string>{"Library part Kart_Bygning could not be written: the host "
+                                                          "refused " + std::string(c.call) + " (APIERR_GENERAL)"}));
+        // Every call of the clean run was made, the save included.
+        for (const host_slot slot : {host_slot::libpart_section_new, host_slot::libpart_section_write,
+                                     host_slot::libpart_section_end, host_slot::libpart_section_add,
+                                     host_slot::libpart_params_build, host_slot::libpart_details_set})
+            EXPECT_EQ(host.calls.at(slot), clean_calls.at(slot)) << static_cast<int>(slot);
+        ASSERT_EQ(fake_host::made().libparts.size(), 1u);
+        EXPECT_TRUE(fake_host::made().libparts[0].saved);
+    }
+}
+
+TEST_F(Creator, AParameterListWithoutMemoryIsReported)
+{
+    sim::memory::fail_nth_handle(1);
+    host_libpart_record part = named_part("Kart_Terreng");
+    EXPECT_EQ(create(one_cube_model(), part), 2);
+    EXPECT_EQ(fake_host::host().reports,
+              (std::vector<std::string>{"Library part Kart_Terreng could not be written: out of memory"}));
 }
 
 // A part is never saved broken in silence: a save the host refuses and a

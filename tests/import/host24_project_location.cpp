@@ -49,4 +49,12 @@ TEST_F(ProjectLocation24, AFailedGetIsReportedAndLeavesTheLocationAsItIs)
     EXPECT_EQ(reports(), std::vector<std::string>{"The project location could not be read: APIERR_BADPARS"});
 }
 
+TEST_F(ProjectLocation24, ARefusedSetIsReportedAndLeavesTheLocationAsItIs)
+{
+    fake_host::fail_request(host_request::SetProjectLocation, 1, APIERR_REFUSEDCMD);
+    set_project_location(origin("Global lat: 59.91\nGlobal lon: 10.75\n"));
+    EXPECT_EQ(place().latitude, 0.0);
+    EXPECT_EQ(reports(), std::vector<std::string>{"The project location could not be set: APIERR_REFUSEDCMD"});
+}
+
 } // namespace

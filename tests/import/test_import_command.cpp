@@ -462,6 +462,23 @@ TEST_F(ImportCommand, AChosenProjectWithNothingIncludedEndsQuietly)
     EXPECT_TRUE(reports().empty());
 }
 
+// A user copy of the settings that cannot be read gives the import the
+// built-in defaults, which include nothing: the user is told why.
+TEST_F(ImportCommand, AnUnreadableSettingsFileIsReportedBeforeTheList)
+{
+    unpacked_project("Kart");
+    std::filesystem::remove_all(scratch_.path() / "Documents" / "Quorvik" / "terrainsettings.txt");
+    std::filesystem::create_directories(scratch_.path() / "Documents" / "Quorvik" / "terrainsettings.txt");
+    answers(R"([{"dialog": 32501, "do": [{"click": 2}]}])");
+    run();
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].rfind("Error point: QUORVIK / MenuImportMap() / t_config->init() / "
+                                 "terrain_import_ini::init_loader() / MiniIniConfigRead# ",
+                                 0),
+              0u)
+        << reports()[0];
+}
+
 TEST_F(ImportCommand, OnlyTheBaseMapStillFindsTheSideFiles)
 {
     unpacked_project("Kart");

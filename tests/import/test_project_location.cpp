@@ -163,6 +163,17 @@ TEST_F(ProjectLocation, AFailedGetIsReportedAndLeavesTheLocationAsItIs)
     EXPECT_EQ(reports(), std::vector<std::string>{"The project location could not be read: APIERR_GENERAL"});
 }
 
+TEST_F(ProjectLocation, ARefusedSetIsReportedAndLeavesTheLocationAsItIs)
+{
+    set_current(60.0, 5.0);
+    answers(R"([{"dialog": 32510, "do": [{"click": 1}]}])");
+    fake_host::fail_request(host_request::SetGeoLocation, 1, APIERR_REFUSEDCMD);
+    set_project_location(origin(full_origin));
+    EXPECT_EQ(geo().latitude, 60.0);
+    EXPECT_EQ(geo().longitude, 5.0);
+    EXPECT_EQ(reports(), std::vector<std::string>{"The project location could not be set: APIERR_REFUSEDCMD"});
+}
+
 TEST(OverwriteConfirm, YesAnswersOneAndAnyOtherClickTwo)
 {
     std::uint32_t answer = 0;

@@ -45,6 +45,7 @@ struct size_case {
     const char* name;
     double x;
     double y;
+    bool readable = true;
 };
 
 class OrthophotoSize : public ::testing::TestWithParam<size_case> {};
@@ -54,6 +55,7 @@ TEST_P(OrthophotoSize, IsReadInMillimetresAfterTheScaleMarker)
     const orthophoto_size size = orthophoto_size_from_name(text(GetParam().name));
     EXPECT_DOUBLE_EQ(size.x, GetParam().x);
     EXPECT_DOUBLE_EQ(size.y, GetParam().y);
+    EXPECT_EQ(size.readable, GetParam().readable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OrthophotoSize, ::testing::Values(
@@ -68,8 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Names, OrthophotoSize, ::testing::Values(
     size_case{"ORTO_SCALE_1_Y180000MM_X250000.jpg", 0.0, 180.0},       // no "MM" after "_X"
     size_case{"ORTO_SCALE_1_X250000_Y180000MM.jpg", 250.0, 180.0},     // the next "MM" ends both
     size_case{"ORTO_SCALE_1_X 2000MM_Y+3000MM.jpg", 2.0, 3.0},         // blank and sign skipped
-    size_case{"ORTO_SCALE_1_XABCMM_Y-MM.jpg", 0.0, 0.0},               // no number
-    size_case{"ORTO_SCALE_1_X1E400MM_YINFMM.jpg", 0.0, 0.0},           // not a finite double
+    size_case{"ORTO_SCALE_1_XABCMM_Y-MM.jpg", 0.0, 0.0, false},        // no number
+    size_case{"ORTO_SCALE_1_X1E400MM_YINFMM.jpg", 0.0, 0.0, false},    // not a finite double
+    size_case{"ORTO_SCALE_1_X1000MM_YABCMM.jpg", 1.0, 0.0, false},      // one of the two
+    size_case{"ORTO_SCALE_1_X-250000MM_Y180000MM.jpg", 0.0, 180.0, false},   // negative
     size_case{"ORTO_SCALE_1_X1000MM_Y2000MM.MM.jpg", 1.0, 2.0},        // only the extension is cut
     size_case{"", 0.0, 0.0}));
 
@@ -244,8 +248,10 @@ struct storey_case {
     double level;
 };
 
-TEST_F(Placement, StoreyLevelIsTheCurrentStoreysAndZeroWhenItIsNotInTheList)
+TEST_F(Placement, StoreyLevelIsTheCurrentStoreysAndZeroWithAReportWhenItIsNotInTheList)
 {
+    const std::string not_listed =
+        "The current storey could not be read (not in the storey list): the elements are placed from level 0";
     const storey_case cases[] = {
         {{0.0, 3.0}, 0, 1, 3.0},
         {{-2.5, 0.0, 4.0}, -1, -1, -2.5},
@@ -258,10 +264,17 @@ TEST_F(Placement, StoreyLevelIsTheCurrentStoreysAndZeroWhenItIsNotInTheList)
         fake_host::made().storey_levels = c.levels;
         fake_host::made().first_storey = c.first;
         fake_host::made().current_storey = c.current;
+        fake_host::host().reports.clear();
         EXPECT_DOUBLE_EQ(current_storey_level(), c.level) << c.first << " " << c.current;
+        const bool listed = c.current - c.first >= 0 && std::size_t(c.current - c.first) < c.levels.size();
+        EXPECT_EQ(reports(), listed ? std::vector<std::string>{} : std::vector<std::string>{not_listed})
+            << c.first << " " << c.current;
     }
+    fake_host::host().reports.clear();
     fake_host::fail_request(host_request::Storeys, 1, APIERR_GENERAL);
     EXPECT_DOUBLE_EQ(current_storey_level(), 0.0);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The current storey could not be read (APIERR_GENERAL): the "
+                                                   "elements are placed from level 0"}));
 }
 
 // ---- the orthophoto and its material ----
@@ -294,7 +307,7 @@ TEST_F(Placement, OrthophotoIsCopiedRenamedAndRegisteredInTheLibrary)
     EXPECT_DOUBLE_EQ(image.size.y, 180.0);
 }
 
-TEST_F(Placement, AFailedCopyIsReportedAndStillNamesAndRegistersTheNewFile)
+TEST_F(Placement, AFailedCopyIsReportedAndTheMaterialShowsThePackagesFile)
 {
     const import_locations locations = side_files();
     fake_host::made().copy_files_really = false;
@@ -303,12 +316,26 @@ TEST_F(Placement, AFailedCopyIsReportedAndStillNamesAndRegistersTheNewFile)
     library.kind = host_library_kind::Local;
     library.location = location_of(root_ / "Project");
     const orthophoto_image image = place_orthophoto(locations.orthophoto_file, text("Kart"), &library);
-    QZ::UniString path;
-    image.image.ToPath(&path);
-    EXPECT_EQ(path.ToCStr(CC_UTF8).c_str(), (plugin_folder() / "Quorvik_Ortofoto_Kart.jpg").string());
-    EXPECT_EQ(fake_host::made().registered.size(), 1u);
+    EXPECT_TRUE(image.image == locations.orthophoto_file) << "the copy that was not made is not named";
+    EXPECT_DOUBLE_EQ(image.size.x, 250.0);
+    EXPECT_DOUBLE_EQ(image.size.y, 180.0);
+    EXPECT_TRUE(fake_host::made().registered.empty());
     EXPECT_EQ(reports(), (std::vector<std::string>{"The orthophoto could not be copied into " +
                                                    plugin_folder().string()}));
+}
+
+TEST_F(Placement, AnUnreadableSizeInTheNameIsReported)
+{
+    const std::string name = "Ortofoto_SCALE_1000_X-5MM_YabcMM.jpg";
+    write(package() / name, "jpeg");
+    API_LibraryInfo library{};
+    library.kind = host_library_kind::Local;
+    library.location = location_of(root_ / "Project");
+    const orthophoto_image image = place_orthophoto(location_of(package() / name), text("Kart"), &library);
+    EXPECT_DOUBLE_EQ(image.size.x, 0.0);
+    EXPECT_DOUBLE_EQ(image.size.y, 0.0);
+    EXPECT_EQ(reports(), (std::vector<std::string>{"The size of the orthophoto cannot be read from its name " + name +
+                                                   ": the texture gets the size 0"}));
 }
 
 TEST_F(Placement, AFailedRegistrationIsReported)
@@ -336,7 +363,17 @@ TEST_F(Placement, WithoutAnOrthophotoTheLibraryFolderIsNotMoved)
     EXPECT_FALSE(std::filesystem::exists(plugin_folder() / "Quorvik_Ortofoto_Kart.jpg"));
     EXPECT_DOUBLE_EQ(image.size.x, 0.0);
     EXPECT_DOUBLE_EQ(image.size.y, 0.0);
-    EXPECT_TRUE(reports().empty()) << "a package without an orthophoto has nothing to copy";
+    EXPECT_TRUE(image.image.IsEmpty());
+    EXPECT_TRUE(fake_host::made().copies.empty()) << "a package without an orthophoto has nothing to copy";
+    EXPECT_EQ(reports(),
+              (std::vector<std::string>{"The map package has no orthophoto: the terrain gets no texture"}));
+    // The material then has no texture.
+    create_orthophoto_material(image, text("Kart"), 4);
+    ASSERT_EQ(fake_host::made().materials.size(), 1u);
+    const host_texture& texture = fake_host::made().materials[0].record.material.texture;
+    EXPECT_EQ(texture.image, nullptr);
+    EXPECT_EQ(texture.flags, 0);
+    EXPECT_EQ(utf8_of(texture.name), "");
 }
 
 TEST_F(Placement, WithoutALibraryTheMaterialShowsThePackagesFile)
@@ -402,7 +439,9 @@ TEST_F(Placement, MaterialOfAnUnreadablePenIsBlackAndAFailedCreateIsReportedWith
 
 TEST_F(Placement, AMaterialNameTooLongIsCutToItsField)
 {
-    create_orthophoto_material(orthophoto_image{}, text(std::string(300, 'k')), 4);
+    orthophoto_image image;
+    image.image = location_of(plugin_folder() / "Quorvik_Ortofoto_Kart.jpg");
+    create_orthophoto_material(image, text(std::string(300, 'k')), 4);
     ASSERT_EQ(fake_host::made().materials.size(), 1u);
     const host_attribute_record& r = fake_host::made().materials[0].record;
     EXPECT_EQ(std::string(r.header.name), ("Quorvik_Ortophoto_" + std::string(300, 'k')).substr(0, 255));
@@ -922,13 +961,45 @@ TEST_F(Placement, APartThatCannotBeMadeIsStillPlacedAndFailsWithTheParameterRepo
 TEST_F(Placement, AnXyzPartWithoutItsScriptDoesNotStopTheLaterParts)
 {
     add_entries({1});
-    fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL);   // the master script of "Quorvik_XYZ"
+    // From the master script of "Quorvik_XYZ" on, every section open is refused.
+    fake_host::fail_slot(host_slot::libpart_section_new, 1, APIERR_GENERAL);
     place_import_selection(selection(), side_files(false));
-    EXPECT_EQ(reports(), (std::vector<std::string>{"Error creating section in libpart",
-                                                   "Error while setting global geolocation object"}));
+    EXPECT_EQ(reports(), (std::vector<std::string>{
+                             "Error creating section in libpart", "Error while setting global geolocation object",
+                             "Library part Kart_Bygning could not be written: the host refused a section open "
+                             "(APIERR_GENERAL)"}));
     EXPECT_EQ(part_names(), (std::vector<std::string>{"Quorvik_XYZ", "Kart_Bygning"}));
     for (const fake_host::libpart_made& part : fake_host::made().libparts) EXPECT_TRUE(part.saved) << part.name;
     EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), 1u);
+}
+
+// A file chosen in the list and gone by the time the import reads it is
+// reported, whatever its kind; the rest of the import is made.
+TEST_F(Placement, AChosenFileThatIsGoneIsReported)
+{
+    const QuietOutput quiet;
+    const struct {
+        const char* what;
+        std::filesystem::path file;   // in the package
+    } cases[] = {
+        {"2D drawing", std::filesystem::path("Basiskart") / "Alle data.dxf"},
+        {"origin file", "Lokalt nullpunkt.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        entries_.clear();
+        configure_host();
+        std::filesystem::create_directories(package() / "Basiskart");
+        add_entries({1, 100});
+        import_locations locations = side_files();
+        const std::filesystem::path gone = package() / c.file;
+        std::filesystem::remove(gone);
+        place_import_selection(selection(), std::move(locations));
+        EXPECT_EQ(reports(), (std::vector<std::string>{"The " + std::string(c.what) + " (" + gone.string() +
+                                                       ") could not be read: " +
+                                                       error_code_name(QF_FileNotFound)}));
+        EXPECT_EQ(elements_of(host_element_type::Object, objects_command).size(), 1u);
+    }
 }
 
 TEST_F(Placement, AnEmptySelectionPlacesNothing)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ constexpr std::uint16_t kfdata = 0xB000;
 
 struct read_result {
     bool ok = false;
+    bool out_of_memory = false;   // the read let std::bad_alloc through
     model_3ds model;
     std::string trace;
 };
@@ -37,7 +39,11 @@ inline read_result read(const QZ::HostVector<std::uint8_t>& bytes)
 {
     read_result result;
     std::ostringstream trace;
-    result.ok = read_3ds_model(result.model, bytes, trace);
+    try {
+        result.ok = read_3ds_model(result.model, bytes, trace);
+    } catch (const std::bad_alloc&) {
+        result.out_of_memory = true;
+    }
     result.trace = trace.str();
     return result;
 }

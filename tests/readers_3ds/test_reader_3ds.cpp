@@ -863,7 +863,7 @@ TEST_F(Reader3ds, ChildrenReachingPastTheirParentsKeepTheReadLinear)
     EXPECT_LE(large.requests, 4 * small.requests);
 }
 
-TEST_F(Reader3ds, OutOfMemoryAnywhereAnswersFalseAndLeavesNothing)
+TEST_F(Reader3ds, OutOfMemoryAnywherePassesOnAndLeavesNothing)
 {
     const auto bytes = two_materials_two_meshes();
     for (std::size_t n = 1;; ++n) {
@@ -875,6 +875,8 @@ TEST_F(Reader3ds, OutOfMemoryAnywhereAnswersFalseAndLeavesNothing)
             EXPECT_EQ(r.model.meshes.size(), 2u);
             break;
         }
+        // Out of memory is not a damaged file: it reaches the caller.
+        EXPECT_TRUE(r.out_of_memory);
         EXPECT_TRUE(r.trace.ends_with("Exception!\nstd::bad_alloc\n")) << r.trace;
         ASSERT_LT(n, 1000u);
     }

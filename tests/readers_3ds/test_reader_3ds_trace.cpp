@@ -192,12 +192,13 @@ TEST_F(Reader3ds, MeshIndexCountsMeshesOfTheWholeModel)
     EXPECT_NE(r.trace.find("Mesh[1]:\n- nVertices: 1\n- nFaces: 0\n"), std::string::npos);
 }
 
-TEST_F(Reader3ds, CaughtExceptionWritesTwoLines)
+TEST_F(Reader3ds, OutOfMemoryWritesTwoLinesAndPassesOn)
 {
     const auto bytes = small_model();
     sim::memory::fail_nth_request(1);   // the byte source itself
     const read_result r = read(bytes);
     EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.out_of_memory);
     EXPECT_EQ(r.trace, "Exception!\nstd::bad_alloc\n");
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -138,13 +139,19 @@ host_error library_request(std::uint32_t code, void* first, void* second, void* 
 host_error env_request(void*, std::uint32_t code, void* first, void* second, void* third)
 {
     if (host_error error = 0; failing(host_slot::env_request, error)) return error;
+    const int call = ++host().request_calls[code];
+    if (const auto rule = host().request_failures.find(code);
+        rule != host().request_failures.end() && call >= rule->second.from_call)
+        return rule->second.code;
     if (code == host_request::GetLibraries || code == host_request::AddLibrary ||
         code == host_request::LibPartOverwrite || code == host_request::SetLibraries ||
         code == host_request::CopyFiles || code == host_request::Storeys) {
-        const int call = ++host().request_calls[code];
-        const auto rule = host().request_failures.find(code);
-        if (rule != host().request_failures.end() && call >= rule->second.from_call) return rule->second.code;
-        return library_request(code, first, second, third);
+        // As the host, memory that runs out is an answer, not a throw.
+        try {
+            return library_request(code, first, second, third);
+        } catch (const std::bad_alloc&) {
+            return APIERR_MEMFULL;
+        }
     }
     if (code == host_request::ApplicationInfo) {
         if (host().application_info_error != NoError) return host().application_info_error;
@@ -431,15 +438,25 @@ host_error libpart_section_new(const host_libpart_section_header* header)
 
 host_error libpart_section_write(std::int32_t length, const char* text)
 {
+    if (host_error code = 0; failing(host_slot::libpart_section_write, code)) return code;
     if (!host().section_open || host().libpart_sections.empty()) return APIERR_GENERAL;
+    // As the host, the text is buffered in host memory.
+    std::string written;
+    try {
+        const QZ::HostString buffered(text, std::size_t(length));
+        written.assign(buffered.data(), buffered.size());
+    } catch (const std::bad_alloc&) {
+        return APIERR_MEMFULL;
+    }
     if (libpart_made* part = open_part(); part != nullptr && !part->sections.empty())
-        part->sections.back().writes.emplace_back(text, std::size_t(length));
-    host().libpart_sections.back().writes.emplace_back(text, static_cast<std::size_t>(length));
+        part->sections.back().writes.push_back(written);
+    host().libpart_sections.back().writes.push_back(written);
     return NoError;
 }
 
 host_error libpart_section_end(void*)
 {
+    if (host_error code = 0; failing(host_slot::libpart_section_end, code)) return code;
     if (!host().section_open) return APIERR_GENERAL;
     if (libpart_made* part = open_part(); part != nullptr && !part->sections.empty()) part->sections.back().ended = true;
     host().libpart_sections.back().ended = true;
@@ -450,13 +467,19 @@ host_error libpart_section_end(void*)
 host_error libpart_section_add(void*, const host_libpart_section_header* header, QWHandle content,
                                const QZ::UniString*)
 {
-    host().sections_added.push_back({header->code, content == nullptr ? -1 : QWGetHandleSize(content)});
+    if (host_error code = 0; failing(host_slot::libpart_section_add, code)) return code;
+    // As the host, parameters come as the data that params_build made.
+    if (content == nullptr) return APIERR_BADPARS;
+    const added_section added{header->code, QWGetHandleSize(content)};
+    if (libpart_made* part = open_part()) part->added.push_back(added);
+    host().sections_added.push_back(added);
     return NoError;
 }
 
 host_error libpart_params_build(void*, const host_libpart_record*, QWHandle params, double* a, double* b, void*,
                                 QWHandle* data, void*)
 {
+    if (host_error code = 0; failing(host_slot::libpart_params_build, code)) return code;
     params_build_call call;
     call.a = *a;
     call.b = *b;
@@ -470,19 +493,29 @@ host_error libpart_params_build(void*, const host_libpart_record*, QWHandle para
         }
         call.parameters.push_back(parameter);
     }
-    host().params_builds.push_back(call);
     // The part's parameter data: a copy of the list stands in for it.
-    return QWHandleToHandle(params, data);
+    if (const host_error copied = QWHandleToHandle(params, data); copied != NoError) return copied;
+    if (libpart_made* part = open_part()) part->builds.push_back(call);
+    host().params_builds.push_back(call);
+    return NoError;
 }
 
-host_error libpart_details_set(void*, const host_libpart_record*, QWHandle, const host_libpart_details_record* details)
+host_error libpart_details_set(void*, const host_libpart_record*, QWHandle data, const host_libpart_details_record* details)
 {
+    if (host_error code = 0; failing(host_slot::libpart_details_set, code)) return code;
+    // As the host, the details are written into the data, which grows.
+    if (data == nullptr) return APIERR_BADPARS;
+    const std::int64_t size = QWGetHandleSize(data);
+    if (QWReallocHandle(data, size + std::int64_t(sizeof *details)) != NoError) return APIERR_MEMFULL;
+    std::memcpy(*data + size, details, sizeof *details);
+    if (libpart_made* part = open_part()) part->details.push_back(*details);
     host().libpart_details.push_back(*details);
     return NoError;
 }
 
 host_error libpart_save(void*, host_libpart_record* part)
 {
+    if (host_error code = 0; failing(host_slot::libpart_save, code)) return code;
     host().libparts_saved.push_back(*part);
     host().section_open_at_save.push_back(host().section_open);
     host().section_open = false;

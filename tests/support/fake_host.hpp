@@ -61,7 +61,7 @@ struct state {
     };
     std::map<host_slot, failure> failures;
     std::map<host_slot, int> calls;
-    // The same per environment request code ('GLIB', 'ALIB', 'OWLP').
+    // The same per environment request code ('GLIB', 'ALIB', 'OWLP', 'SGEO').
     std::map<std::uint32_t, failure> request_failures;
     std::map<std::uint32_t, int> request_calls;
     void* token_seen = nullptr;
@@ -166,6 +166,10 @@ struct libpart_made {
         bool ended = false;
     };
     std::vector<section> sections;
+    // The parameter builds, details and sections added while it was open.
+    std::vector<params_build_call> builds;
+    std::vector<host_libpart_details_record> details;
+    std::vector<added_section> added;
     bool saved = false;
 };
 
@@ -181,7 +185,7 @@ struct project {
     std::vector<host_error> create_answers;
 
     // Storeys: the levels of the storeys numbered from first_storey on.
-    std::vector<double> storey_levels;
+    std::vector<double> storey_levels{0.0};   // a project has one storey at least
     std::int16_t first_storey = 0;
     std::int16_t current_storey = 0;
 

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -514,6 +515,11 @@ bool read_3ds_model(model_3ds& model, const QZ::HostVector<std::uint8_t>& buffer
         case chunk_id_3ds::mdata: return read_mdata(ctx, header);
         default: return true;
         }
+    } catch (const std::bad_alloc& error) {
+        // Out of memory says nothing about the file: it goes on to the
+        // caller's guard, which names it, instead of a failed read.
+        trace.exception(error.what());
+        throw;
     } catch (const std::exception& error) {
         trace.exception(error.what());
         return false;

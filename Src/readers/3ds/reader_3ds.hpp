@@ -19,6 +19,7 @@
 // data broke off (a value past the end of the buffer, a list whose records do
 // not fit in its chunk, a material group naming an unknown material or a face
 // out of range, an exception of the standard hierarchy); the model keeps the
-// materials and meshes completed before it.
+// materials and meshes completed before it. Out of memory (std::bad_alloc) is
+// traced like the others and then passes on to the caller.
 bool read_3ds_model(model_3ds& model, const QZ::HostVector<std::uint8_t>& buffer);
 bool read_3ds_model(model_3ds& model, const QZ::HostVector<std::uint8_t>& buffer, std::ostream& trace);

@@ -107,6 +107,9 @@ void fail_fs_end(std::int32_t code, std::size_t from_call = 1) noexcept;
 void fail_file_open(std::int32_t code, std::size_t from_call = 1) noexcept;
 void fail_file_read(std::int32_t code, std::size_t from_call = 1) noexcept;
 void fail_file_write(std::int32_t code, std::size_t from_call = 1) noexcept;
+// From its from_call-th call on, QF::FileSystem::Move throws std::bad_alloc
+// without moving anything, as running out of memory inside it would.
+void throw_in_move(std::size_t from_call = 1) noexcept;
 void reset() noexcept;
 
 } // namespace sim::faults
