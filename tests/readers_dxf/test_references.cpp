@@ -2,6 +2,9 @@
 // shared blocks, and the errors that leave read.
 #include "dxf_test.hpp"
 
+#include <string>
+#include <vector>
+
 namespace quorvik_test {
 namespace {
 
@@ -41,6 +44,36 @@ TEST_F(References, InsertIsBoundToItsBlockAndEntitiesToTheirLayers)
     EXPECT_EQ(reader.entities[1]->layer, nullptr);   // no such layer record
     EXPECT_EQ(reader.entities[2]->layer, nullptr);   // no layer name
     EXPECT_EQ(reader.entities[0]->resolveState, 0u);
+}
+
+// Neighbouring entities mostly share a layer; each still gets the record of
+// its own name, whatever its neighbours' names, and a reader read again
+// binds to the later drawing's table only.
+TEST_F(References, EveryEntityIsBoundToTheLayerOfItsOwnName)
+{
+    const std::vector<std::string> names = {"A", "A", "B", "A", "none", "none", "B", "B", "AB", "a", "A"};
+    const auto drawing = [&names](const std::vector<std::string>& layers) {
+        DxfWriter w;
+        w.begin_section("TABLES")(0, "TABLE")(2, "LAYER");
+        for (const std::string& layer : layers) w(0, "LAYER")(2, layer);
+        w(0, "ENDTAB").end_section();
+        w.begin_section("ENTITIES");
+        for (const std::string& name : names) w(0, "LINE")(8, name);
+        w.end_section().end_of_file();
+        return w;
+    };
+    Reader reader;
+    for (const std::vector<std::string>& layers :
+         {std::vector<std::string>{"A", "B"}, std::vector<std::string>{"B", "none"}}) {
+        const DxfWriter w = drawing(layers);
+        ASSERT_TRUE(reader.read(w.bytes()));
+        ASSERT_EQ(reader.entities.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto found = reader.tables.layers.find(std::string_view(names[i]));
+            const Layer* expected = found != reader.tables.layers.end() ? &found->second : nullptr;
+            EXPECT_EQ(reader.entities[i]->layer, expected) << "entity " << i << " of layer " << names[i];
+        }
+    }
 }
 
 TEST_F(References, DrawingsWithoutBlocksOrTablesResolve)

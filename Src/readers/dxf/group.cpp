@@ -106,6 +106,24 @@ inline double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) no
     return roundedQuotient(digits, fraction_digits);
 }
 
+// The value of a decimal number that is not plain (an exponent, more than
+// 19 digits) and its sign: kept apart, so that the plain path stays light.
+[[gnu::noinline]] double otherDecimal(std::string_view number, bool negative) noexcept
+{
+    double result = 0.0;
+    const char* const end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, result, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // Too large or too small for a double: infinity or zero, as the C
+        // conversion gives.
+        const std::string_view text(number.data(), static_cast<std::size_t>(stop - number.data()));
+        result = atLeastOne(text) ? HUGE_VAL : 0.0;
+    } else if (error != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -result : result;
+}
+
 } // namespace
 
 std::int32_t toInt(std::string_view value) noexcept
@@ -155,18 +173,7 @@ double toReal(std::string_view value) noexcept
         return negative ? -result : result;
     }
 
-    double result = 0.0;
-    const char* const end = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), end, result, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        // Too large or too small for a double: infinity or zero, as the C
-        // conversion gives.
-        const std::string_view text(number.data(), static_cast<std::size_t>(stop - number.data()));
-        result = atLeastOne(text) ? HUGE_VAL : 0.0;
-    } else if (error != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -result : result;
+    return otherDecimal(number, negative);
 }
 
 } // namespace SimpleDxf

@@ -17,7 +17,9 @@ struct Group {
 // Space, tab, LF, VT, FF and CR; bytes of 128 and above are never white space.
 constexpr bool isWhiteSpace(char c) noexcept
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    // Most bytes are above the space: one comparison settles them.
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && (byte == ' ' || (byte >= '\t' && byte <= '\r'));
 }
 
 // Drops leading and trailing white space.

@@ -93,11 +93,14 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
     // byte before `end` is above CR.
     const std::size_t end = start + firstLowByte(data + start);
     if (data[end] != LF && data[end] != CR) return takeRestOfLine(data, size, start, end, position);
-    // No byte of the text is a control byte: only spaces are trimmed.
+    // No byte of the text is a control byte: only spaces are trimmed, and
+    // most lines have none at either end.
     std::size_t first = start;
     std::size_t last = end;
-    while (first < last && data[first] == ' ') ++first;
-    while (first < last && data[last - 1] == ' ') --last;
+    if (first < last && (data[first] == ' ' || data[last - 1] == ' ')) [[unlikely]] {
+        while (first < last && data[first] == ' ') ++first;
+        while (first < last && data[last - 1] == ' ') --last;
+    }
     std::size_t next = end + 1;
     if (data[end] == CR && next < size && data[next] == LF) ++next;
     position = static_cast<std::uint32_t>(next);

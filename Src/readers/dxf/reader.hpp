@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 
 namespace SimpleDxf {
 
@@ -136,6 +138,9 @@ private:
     std::uint32_t position = 0;           // offset of the next byte to take
     std::size_t counted_vertices_left_ = 0; // counted vertices the rest of the read may make
     std::size_t resolveVisits_ = 0;
+    // The layer name finishEntity looked up last and its record (none when
+    // the LAYER table lacks it): neighbouring entities mostly share a layer.
+    std::optional<std::pair<std::string_view, const Layer*>> lastLayer_;
     std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
     // The reader's copy of the input and its padding, in one host block
     // that is not zero-filled first (the copy writes every byte).

@@ -24,6 +24,7 @@ struct Reader::ResolveFrame {
 void Reader::resolveReferences()
 {
     ResolveStack stack;   // reused by every entity
+    lastLayer_.reset();
     // Every block is resolved, whether inserted or not, so that any cycle
     // among blocks is found; then the ENTITIES section.
     for (auto& [name, block] : blocks)
@@ -62,8 +63,14 @@ void Reader::finishEntity(Entity& entity)
     ++resolveVisits_;
     entity.update2DFlags();
     if (!entity.layerName) return;
-    const auto found = tables.layers.find(std::string_view(*entity.layerName));
-    if (found != tables.layers.end()) entity.layer = &found->second;
+    const std::string_view name = *entity.layerName;
+    if (!lastLayer_ || lastLayer_->first != name) {
+        // The tables do not change while references are resolved, so a
+        // name's answer holds for the whole pass.
+        const auto found = tables.layers.find(name);
+        lastLayer_.emplace(name, found != tables.layers.end() ? &found->second : nullptr);
+    }
+    if (lastLayer_->second) entity.layer = lastLayer_->second;
 }
 
 void Reader::resolveEntity(Entity& entity, ResolveStack& stack)
