@@ -10,6 +10,7 @@
 #include "fake_host.hpp"
 #include "host/error_codes.hpp"
 #include "sim/control.hpp"
+#include "sweep_stride.hpp"
 
 #include <functional>
 #include <string>
@@ -19,13 +20,8 @@ namespace {
 
 void ignore_driver_message(const std::string&) {}
 
-// Under the address sanitizer every seventh request fails, which keeps the
-// sweep within the time of a test run; the normal build fails every one.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t request_stride = 7;
-#else
-constexpr std::size_t request_stride = 1;
-#endif
+// Under the address sanitizer every seventh request fails.
+constexpr std::size_t request_stride = sweep_stride(7);
 
 struct swept_command {
     const char* name;

@@ -14,6 +14,7 @@
 #include "package/folder_writer.hpp"
 #include "package/package_builder.hpp"
 #include "quiet_output.hpp"
+#include "sweep_stride.hpp"
 
 #include <algorithm>
 #include <array>
@@ -37,14 +38,8 @@ void ignore_driver_message(const std::string&) {}
 // The memory requests are shared among this many tests, each taking every
 // slice_count-th request, so that the test runner can run them side by side.
 constexpr std::size_t slice_count = 8;
-// Under the address sanitizer each slice takes every fifth of its requests,
-// which keeps the sweep within the time of a test run; the normal build fails
-// every request once.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t sanitizer_stride = 5;
-#else
-constexpr std::size_t sanitizer_stride = 1;
-#endif
+// Under the address sanitizer each slice takes every fifth of its requests.
+constexpr std::size_t sanitizer_stride = sweep_stride(5);
 
 // Where in a run's memory requests the placement's steps lie, taken from the
 // undoable commands and the first library part as the host sees them.

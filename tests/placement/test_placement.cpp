@@ -8,6 +8,7 @@
 #include "generation_terrain/terrain_fixture.hpp"
 #include "fake_host.hpp"
 #include "quiet_output.hpp"
+#include "sweep_stride.hpp"
 #include "support/errors.hpp"
 #include "support/host_calls.hpp"
 #include "support/host_table.hpp"
@@ -675,12 +676,8 @@ TEST_F(Placement, RefusedCommandsAreReportedAndTheNextStepsRun)
 // them side by side.
 constexpr std::size_t placement_slices = 8;
 // Under the address sanitizer each slice takes every fifth of its requests,
-// as the import's sweep does; the normal build fails every request once.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t placement_stride = 5;
-#else
-constexpr std::size_t placement_stride = 1;
-#endif
+// as the import's sweep does.
+constexpr std::size_t placement_stride = sweep_stride(5);
 
 // Where each undoable command of a placement begins and ends among its
 // memory requests (geocoordinate, objects, terrain, drawing).
