@@ -135,17 +135,31 @@ struct DecimalDigits {
     std::size_t fraction_digits = 0;
 };
 
-inline DecimalDigits takeDigits(const char* at, const char* end) noexcept
+// A run of digits from `at`, two at a time where two are there, added to
+// `value`; answers the first byte after the run.
+inline const char* takeDigitRun(const char* at, const char* end, std::uint64_t& value) noexcept
 {
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
+    for (; end - at >= 2; at += 2) {
+        const unsigned high = digit(at[0]);
+        const unsigned low = digit(at[1]);
+        if (high > 9 || low > 9) break;
+        value = value * 100 + (high * 10 + low);
+    }
+    if (at != end && digit(*at) <= 9) value = value * 10 + digit(*at++);
+    return at;
+}
+
+inline DecimalDigits takeDigits(const char* at, const char* end) noexcept
+{
     std::uint64_t value = 0;
     const char* const first = at;
-    for (; at != end && digit(*at) <= 9; ++at) value = value * 10 + digit(*at);
+    at = takeDigitRun(at, end, value);
     std::size_t digits = static_cast<std::size_t>(at - first);
     std::size_t fraction_digits = 0;
     if (at != end && *at == '.') {
         const char* const fraction = ++at;
-        for (; at != end && digit(*at) <= 9; ++at) value = value * 10 + digit(*at);
+        at = takeDigitRun(at, end, value);
         fraction_digits = static_cast<std::size_t>(at - fraction);
         digits += fraction_digits;
     }

@@ -115,22 +115,19 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
 }
 
 // Any group, the general way: each line taken and trimmed, then the code's
-// number taken from its text.
-[[gnu::noinline]] void takeAnyGroup(const std::uint8_t* data, std::size_t size, std::uint32_t& position,
+// number taken from its text. Always true (a group is taken).
+[[gnu::noinline]] bool takeAnyGroup(const std::uint8_t* data, std::size_t size, std::uint32_t& position,
                                     Group& group) noexcept
 {
     group.code = takeLine(data, size, position);
     group.number = codeNumber(group.code);
     // The value line is empty when the input ends right after the code line.
     group.value = position < size ? takeLine(data, size, position) : std::string_view();
+    return true;
 }
 
-// Whether a byte is CR or LF, with one comparison for most bytes.
-constexpr bool isLineEnd(std::uint8_t byte) noexcept
-{
-    constexpr unsigned line_ends = (1u << CR) | (1u << LF);
-    return byte <= CR && ((1u << byte) & line_ends) != 0;
-}
+// Whether a byte is LF or CR (LF first: the most common line end).
+constexpr bool isLineEnd(std::uint8_t byte) noexcept { return byte == LF || byte == CR; }
 
 // Takes the common group in one pass over its bytes: a code line of one to
 // three digits written as a code is (no leading zero but in "0" itself),
@@ -140,7 +137,7 @@ constexpr bool isLineEnd(std::uint8_t byte) noexcept
 // position unchanged: takeAnyGroup then takes the group again (and sets
 // every field of it). The reads stay within the zero bytes after the input,
 // which end neither a code nor a line.
-inline bool takeCommonGroup(const std::uint8_t* data, std::size_t size, std::uint32_t& position,
+[[gnu::always_inline]] inline bool takeCommonGroup(const std::uint8_t* data, std::size_t size, std::uint32_t& position,
                             Group& group) noexcept
 {
     const std::uint8_t* const code = data + position;
@@ -179,9 +176,8 @@ bool Reader::readGroup()
 {
     static_assert(scan_window <= buffer_padding);
     if (position >= input_size_) return false;   // no "0"/"EOF" before the end
-    if (!takeCommonGroup(buffer.get(), input_size_, position, group)) [[unlikely]]
-        takeAnyGroup(buffer.get(), input_size_, position, group);
-    return true;
+    if (takeCommonGroup(buffer.get(), input_size_, position, group)) [[likely]] return true;
+    return takeAnyGroup(buffer.get(), input_size_, position, group);
 }
 
 bool Reader::readGroupsUntil(bool (*stop)(const Group&))
