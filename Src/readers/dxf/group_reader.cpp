@@ -115,9 +115,10 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
 }
 
 // Any group, the general way: each line taken and trimmed, then the code's
-// number taken from its text. Always true (a group is taken).
-[[gnu::noinline]] bool takeAnyGroup(const std::uint8_t* data, std::size_t size, std::uint32_t& position,
-                                    Group& group) noexcept
+// number taken from its text. Always true (a group is taken). Marked cold,
+// so that the common path around its call keeps few registers.
+[[gnu::noinline, gnu::cold]] bool takeAnyGroup(const std::uint8_t* data, std::size_t size,
+                                               std::uint32_t& position, Group& group) noexcept
 {
     group.code = takeLine(data, size, position);
     group.number = codeNumber(group.code);
