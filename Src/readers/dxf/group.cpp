@@ -124,10 +124,8 @@ inline double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) no
     return negative ? -result : result;
 }
 
-// The digits of a decimal number's text from `at`: an integer part, then a
-// fraction after ".", either of them empty, up to the first byte that is not
-// part of them (`stop`). Digits past 19 overflow `value` and are only
-// counted.
+// What takeDigits finds of a decimal number's text. Digits past 19 overflow
+// `value` and are only counted.
 struct DecimalDigits {
     const char* stop = nullptr;
     std::uint64_t value = 0;
@@ -150,6 +148,9 @@ inline const char* takeDigitRun(const char* at, const char* end, std::uint64_t& 
     return at;
 }
 
+// The digits of a decimal number's text from `at`: an integer part, then a
+// fraction after ".", either of them empty, up to the first byte that is not
+// part of them (`stop`).
 inline DecimalDigits takeDigits(const char* at, const char* end) noexcept
 {
     std::uint64_t value = 0;

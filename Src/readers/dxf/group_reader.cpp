@@ -52,8 +52,8 @@ constexpr std::size_t scan_window = 32;
 
 // The rest of a line that takeLine did not end at once: `end` is at its
 // first low byte that is not a line end (or at `start` + 32).
-[[gnu::noinline]] std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start, std::size_t end,
-                                std::uint32_t& position) noexcept
+[[gnu::noinline]] std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                                  std::size_t end, std::uint32_t& position) noexcept
 {
     const std::size_t limit = std::min(size, start + line_limit);
     // Bytes above CR never stop a line and are passed a window at a time (the
@@ -138,8 +138,8 @@ constexpr bool isLineEnd(std::uint8_t byte) noexcept { return byte == LF || byte
 // position unchanged: takeAnyGroup then takes the group again (and sets
 // every field of it). The reads stay within the zero bytes after the input,
 // which end neither a code nor a line.
-[[gnu::always_inline]] inline bool takeCommonGroup(const std::uint8_t* data, std::size_t size, std::uint32_t& position,
-                            Group& group) noexcept
+[[gnu::always_inline]] inline bool takeCommonGroup(const std::uint8_t* data, std::size_t size,
+                                                   std::uint32_t& position, Group& group) noexcept
 {
     const std::uint8_t* const code = data + position;
     const unsigned first = code[0] - unsigned{'0'};
