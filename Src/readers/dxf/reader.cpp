@@ -23,6 +23,7 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     arena_.release();   // after the entities in it
     // Positions are 32-bit offsets; a larger buffer is beyond the reader.
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    bool parsed = false;
     try {
         buffer.reset(static_cast<std::uint8_t*>(QZ::MemoryManager::Allocate(bytes.size() + buffer_padding)));
         if (!buffer) return false;
@@ -30,12 +31,23 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
         std::memset(buffer.get() + bytes.size(), 0, buffer_padding);
         input_size_ = bytes.size();
         counted_vertices_left_ = input_size_ / min_record_bytes;
-        if (!parse()) return false;
+        parsed = parse();
     } catch (const std::bad_alloc&) {
-        return false;   // what was read before stays; nothing is resolved
+        parsed = false;   // what was read before stays; nothing is resolved
     }
+    releaseParseState();
+    if (!parsed) return false;
     resolveReferences();
     return true;
+}
+
+void Reader::releaseParseState() noexcept
+{
+    group = Group{};
+    buffer.reset();
+    mVertices_ = VertexScratch();
+    nVertices_ = VertexScratch();
+    vertices_ = VertexScratch();
 }
 
 } // namespace SimpleDxf

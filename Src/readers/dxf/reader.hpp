@@ -104,8 +104,12 @@ private:
     [[nodiscard]] bool readVertex(Vertex& vertex);
     [[nodiscard]] bool readPolyline(Polyline& polyline);
     [[nodiscard]] bool readLwPolyline(Polyline& polyline);
-    [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexList& array);
-    [[nodiscard]] bool readCountedVertices(std::int32_t count, VertexList& array);
+    // The vertices of the polyline being read, until it ends and they move
+    // into exact room in the arena (an outgrown list would stay there).
+    using VertexScratch = QZ::HostVector<Vertex>;
+    [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexScratch& array);
+    [[nodiscard]] bool readCountedVertices(std::int32_t count, VertexScratch& array);
+    VertexList keepVertices(VertexScratch& scratch);
 
     // Tables (tables.cpp).
     template <class Record>
@@ -143,12 +147,20 @@ private:
     std::optional<std::pair<std::string_view, const Layer*>> lastLayer_;
     std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
     // The reader's copy of the input and its padding, in one host block
-    // that is not zero-filled first (the copy writes every byte).
+    // that is not zero-filled first (the copy writes every byte); freed
+    // once the groups are read.
     struct BufferFree {
         void operator()(std::uint8_t* bytes) const noexcept { QZ::MemoryManager::Free(bytes); }
     };
     std::unique_ptr<std::uint8_t[], BufferFree> buffer;
     Group group;                          // the current group; views into buffer
+    // The polyline's counted arrays and its other vertices while it is read.
+    VertexScratch mVertices_;
+    VertexScratch nVertices_;
+    VertexScratch vertices_;
+    // Frees what only the parse needs: the copy of the input (every record
+    // holds copies of its texts) and the vertex lists' room.
+    void releaseParseState() noexcept;
 };
 
 } // namespace SimpleDxf
