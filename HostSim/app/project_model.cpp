@@ -96,14 +96,18 @@ void ProjectModel::add_element(const nlohmann::json& element)
         element_blocks_.emplace_back().reserve(std::max(block_size, text.size()));
     }
     std::string& block = element_blocks_.back();
-    element_places_.push_back({element_blocks_.size() - 1, block.size(), block.size() + text.size()});
+    element_places_.push_back(
+        {static_cast<std::uint32_t>(element_blocks_.size() - 1), static_cast<std::uint32_t>(block.size())});
     block += text;
 }
 
 std::string_view ProjectModel::element_text(std::size_t k) const
 {
     const element_place& place = element_places_[k];
-    return std::string_view(element_blocks_[place.block]).substr(place.begin, place.end - place.begin);
+    const std::string& block = element_blocks_[place.block];
+    const bool next_in_block = k + 1 < element_places_.size() && element_places_[k + 1].block == place.block;
+    const std::size_t end = next_in_block ? element_places_[k + 1].begin : block.size();
+    return std::string_view(block).substr(place.begin, end - place.begin);
 }
 
 nlohmann::json ProjectModel::elements() const

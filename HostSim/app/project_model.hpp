@@ -70,11 +70,12 @@ private:
     AttributeStore attributes_;
     // The elements' texts one after another in blocks of about a megabyte,
     // which never move once written (a growing single string would copy
-    // itself and hold both copies at once).
+    // itself and hold both copies at once). An element's text ends where the
+    // next one's begins, or at the end of its block; it begins within the
+    // block's first megabyte.
     struct element_place {
-        std::size_t block = 0;
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::uint32_t block = 0;
+        std::uint32_t begin = 0;
     };
     std::vector<std::string> element_blocks_;
     std::vector<element_place> element_places_;
