@@ -51,9 +51,12 @@ bool readAs(Input input, Reader& reader, const DxfWriter& w, HostBytes& handed)
 }
 
 class MemoryExhaustion : public DxfTest {};
-class EitherRead : public DxfCaseTest<Input> {};
+class EitherRead : public DxfTest, public ::testing::WithParamInterface<Input> {};
 
-INSTANTIATE_TEST_SUITE_P(Dxf, EitherRead, ::testing::Values(Input::copied, Input::handedOver));
+INSTANTIATE_TEST_SUITE_P(Dxf, EitherRead, ::testing::Values(Input::copied, Input::handedOver),
+                         [](const ::testing::TestParamInfo<Input>& info) {
+                             return std::string(info.param == Input::copied ? "Copied" : "HandedOver");
+                         });
 
 TEST_P(EitherRead, EveryFailedRequestFailsTheReadAndFreesAll)
 {
