@@ -72,16 +72,17 @@ public:
     std::size_t resolveVisits() const noexcept { return resolveVisits_; }
 
 private:
-    // Every section, table and entity reader is entered with the current
-    // group at the group that opened it, reads its first group itself, and
-    // returns with the current group at the first group it did not consume.
-    // False means the read failed (the buffer ended, or a count was
-    // impossible); nothing is read after it.
     // Empties the reader for a new read.
     void startRead() noexcept;
     // Appends the padding to `buffer`, which holds the input, then parses
     // and resolves it: the answer of read.
     bool readBuffer();
+
+    // Every section, table and entity reader is entered with the current
+    // group at the group that opened it, reads its first group itself, and
+    // returns with the current group at the first group it did not consume.
+    // False means the read failed (the buffer ended, or a count was
+    // impossible); nothing is read after it.
     [[nodiscard]] bool readGroup();
     // Reads groups until one that `stop` accepts (at least one group).
     [[nodiscard]] bool readGroupsUntil(bool (*stop)(const Group&));
