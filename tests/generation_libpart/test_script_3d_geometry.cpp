@@ -297,6 +297,56 @@ TEST_F(Script3dGeometry, SettlingFindsTheNearestNormalAmongHundreds)
     }
 }
 
+// One face, twice, runs the edge one way, dozens of faces the other way. The
+// nearest of those takes the first record; two others are mirror images about
+// the plane of the first face's normal and the edge, so their angles to it
+// are equal to the last bit and nearer than the rest. The later of the two
+// stands last in the list, so it moves into the place of the face taken
+// first and now stands before the other: it takes the second record.
+TEST_F(Script3dGeometry, AmongEqualAnglesTheFaceFirstInTheListTakesTheRecord)
+{
+    for (const auto& [east, north] : {std::pair{0.0f, 0.0f}, std::pair{600000.0f, 6600000.0f}}) {
+        for (const bool mirror_first : {false, true}) {
+            const float reach = east == 0 ? 1.0f : 100.0f;
+            std::vector<vertex_3ds> vertices = {{east, north, 0}, {east + 1, north, 0}, {east + 0.5f, north + 1, 0}};
+            const auto apex = [&](double turn, float side) {
+                vertices.push_back({east + 0.5f, north + static_cast<float>(reach * std::cos(turn)),
+                                    side * static_cast<float>(reach * std::sin(turn))});
+                return static_cast<std::uint16_t>(vertices.size() - 1);
+            };
+            // The first face lies in z = 0 with its normal down; faces whose
+            // apexes lie nearer the direction -y make smaller angles with it.
+            std::vector<std::array<std::uint16_t, 3>> faces = {{1, 0, 2}, {1, 0, 2}};
+            const auto other_way = [&](double turn, float side) { faces.push_back({0, 1, apex(turn, side)}); };
+            for (int k = 0; k < 20; ++k) other_way(2.9 - 0.1 * k, k % 2 == 0 ? 1.0f : -1.0f);
+            const std::size_t nearest = faces.size();
+            other_way(3.1, 1.0f);
+            for (int k = 20; k < 30; ++k) other_way(2.9 - 0.05 * k, k % 2 == 0 ? 1.0f : -1.0f);
+            const std::size_t earlier = faces.size();
+            other_way(3.0, mirror_first ? -1.0f : 1.0f);
+            for (int k = 30; k < 40; ++k) other_way(2.9 - 0.05 * k, k % 2 == 0 ? 1.0f : -1.0f);
+            const std::size_t later = faces.size();
+            other_way(3.0, mirror_first ? 1.0f : -1.0f);
+
+            reset_host();
+            const auto found = bodies(script_3d(single_material(triangles(vertices, faces))));
+            ASSERT_EQ(found.size(), 2u);
+            const lines pgons = starting(found[1], "PGON ");
+            ASSERT_EQ(pgons.size(), faces.size());
+            const auto first_side = [&](std::size_t f) {
+                int k = 0, side = 0;
+                return std::sscanf(pgons[f].c_str(), "PGON 3,%d,0,%d", &k, &side) == 2 ? side : 0;
+            };
+            // The two first faces made the edge's records 1 and 4.
+            const std::string where = std::string("at ") + std::to_string(east) + (mirror_first ? ", mirrored" : "");
+            EXPECT_EQ(first_side(nearest), 1) << where;
+            EXPECT_EQ(first_side(later), 4) << where;
+            EXPECT_NE(first_side(earlier), 1) << where;
+            EXPECT_NE(first_side(earlier), 4) << where;
+        }
+    }
+}
+
 TEST_F(Script3dGeometry, ADoubleSidedSquarePairsFacesThatAgree)
 {
     const auto found = bodies(script_3d(single_material(triangles(
