@@ -261,6 +261,7 @@ bool Reader::readPolyline(Polyline& polyline)
             polyline.mVertices = keepVertices(mVertices_);
             polyline.nVertices = keepVertices(nVertices_);
             polyline.vertices = keepVertices(vertices_);
+            polyline.settleVertexFlags();
             return true;
         }
         if (group.number == 0) {
@@ -310,6 +311,7 @@ bool Reader::readLwPolyline(Polyline& polyline)
     for (;;) {
         if (group.number == 0) {
             polyline.vertices = keepVertices(vertices_);
+            polyline.settleVertexFlags();
             return true;
         }
         switch (group.number) {
@@ -354,9 +356,12 @@ void setFlat(Entity& e, bool has3D) noexcept
     e.is2D = !has3D;
 }
 
+// A vertex of a 3D polyline (32) or of a polyface mesh (64).
+constexpr bool isThreeDimensional(const Vertex& vertex) noexcept { return (vertex.flags & 0x60) != 0; }
+
 } // namespace
 
-void Vertex::update2DFlags() { setFlat(*this, (flags & 0x60) != 0); }
+void Vertex::update2DFlags() { setFlat(*this, isThreeDimensional(*this)); }
 
 void Line::update2DFlags()
 {
@@ -367,23 +372,40 @@ void Circle::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusion
 void Arc::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
 void Point::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
 
-void Polyline::update2DFlags()
+void Polyline::settleVertexFlags() noexcept
 {
     if (mCount > 0) {
         for (Vertex& vertex : mVertices) vertex.update2DFlags();
         for (Vertex& vertex : nVertices) vertex.update2DFlags();
-        // An element whose record never came would have been an empty,
-        // flat vertex.
-        setFlat(*this, !mVertices.empty() && mVertices.front().has3D);
         return;
     }
     for (Vertex& vertex : vertices) vertex.update2DFlags();
+}
+
+void Polyline::clearVertexFlags() noexcept
+{
+    for (VertexList* list : {&mVertices, &nVertices, &vertices})
+        for (Vertex& vertex : *list) {
+            vertex.is2D = false;
+            vertex.has3D = false;
+        }
+}
+
+void Polyline::update2DFlags()
+{
+    // The first vertex's record decides, as its own flags would.
+    if (mCount > 0) {
+        // An element whose record never came would have been an empty,
+        // flat vertex.
+        setFlat(*this, !mVertices.empty() && isThreeDimensional(mVertices.front()));
+        return;
+    }
     if (vertices.empty()) {
         is2D = false;
         has3D = false;
         return;
     }
-    setFlat(*this, vertices.front().has3D);
+    setFlat(*this, isThreeDimensional(vertices.front()));
 }
 
 BlockFlags blockFlags(const Block& block) noexcept

@@ -71,8 +71,16 @@ bool Reader::readBuffer()
         parsed = false;   // what was read before stays; nothing is resolved
     }
     releaseParseState();
-    if (!parsed) return false;
-    resolveReferences();
+    if (!parsed) {
+        clearUnresolvedVertexFlags();
+        return false;
+    }
+    try {
+        resolveReferences();
+    } catch (...) {
+        clearUnresolvedVertexFlags();
+        throw;
+    }
     return true;
 }
 
