@@ -335,6 +335,43 @@ TEST_F(Entities, VertexFlagsOfEveryVertexAreSet)
     EXPECT_TRUE(polyline.is2D);
 }
 
+// Each stored kind is taken by its exact name only: a text one byte off at
+// either end, one byte longer or shorter, or in lower case opens nothing.
+TEST_F(Entities, KindsAreTakenByTheirWholeName)
+{
+    const std::pair<std::string, std::uint32_t> kinds[] = {
+        {"POLYLINE", EntityType::polyline}, {"LWPOLYLINE", EntityType::polyline}, {"INSERT", EntityType::insert},
+        {"LINE", EntityType::line},         {"CIRCLE", EntityType::circle},        {"ARC", EntityType::arc},
+        {"POINT", EntityType::point},       {"TEXT", EntityType::text},
+    };
+    const auto read = [](const std::string& kind) {
+        auto reader = std::make_unique<Reader>();
+        const DxfWriter w = entitiesDrawing([&](DxfWriter& d) { d(0, kind)(10, "600000.5")(20, "6600000.25"); });
+        try {
+            reader->read(w.bytes());
+        } catch (const ReaderError&) {
+            // An insert without a block; the entity stays.
+        }
+        return reader;
+    };
+    for (const auto& [name, type] : kinds) {
+        SCOPED_TRACE(name);
+        const auto stored = read(name);
+        ASSERT_EQ(stored->entities.size(), 1u);
+        EXPECT_EQ(stored->entities[0]->type, type);
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+        const std::string near_misses[] = {
+            name.substr(0, name.size() - 1) + static_cast<char>(name.back() + 1),
+            static_cast<char>(name.front() + 1) + name.substr(1),
+            name + name.back(),
+            name.substr(0, name.size() - 1),
+            lower,
+        };
+        for (const std::string& miss : near_misses) EXPECT_TRUE(read(miss)->entities.empty()) << miss;
+    }
+}
+
 // The flags (is2D, has3D) of every vertex of every polyline in `list`, in
 // order, with each polyline's own flags before its vertices'.
 std::vector<std::pair<bool, bool>> polylineFlags(const EntityList& list)

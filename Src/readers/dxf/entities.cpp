@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -149,13 +150,21 @@ void setField(Vertex& e, int code, std::string_view v)
 
 Reader::EntityKind Reader::entityKind(std::string_view value) noexcept
 {
-    static constexpr NamedHandling<EntityKind> kinds[] = {
-        {"POLYLINE", EntityKind::polyline}, {"LWPOLYLINE", EntityKind::lwPolyline},
-        {"INSERT", EntityKind::insert},     {"LINE", EntityKind::line},
-        {"CIRCLE", EntityKind::circle},     {"ARC", EntityKind::arc},
-        {"POINT", EntityKind::point},       {"TEXT", EntityKind::text},
+    // Every entity's "0" group comes here: the kinds are told apart by their
+    // length, then compared whole at a length known when compiled, which
+    // takes a load or two instead of a call.
+    const auto is = [value]<std::size_t N>(const char (&name)[N]) noexcept {
+        return std::memcmp(value.data(), name, N - 1) == 0;
     };
-    return findByName(kinds, value, EntityKind::none);
+    switch (value.size()) {
+    case 3: return is("ARC") ? EntityKind::arc : EntityKind::none;
+    case 4: return is("LINE") ? EntityKind::line : is("TEXT") ? EntityKind::text : EntityKind::none;
+    case 5: return is("POINT") ? EntityKind::point : EntityKind::none;
+    case 6: return is("INSERT") ? EntityKind::insert : is("CIRCLE") ? EntityKind::circle : EntityKind::none;
+    case 8: return is("POLYLINE") ? EntityKind::polyline : EntityKind::none;
+    case 10: return is("LWPOLYLINE") ? EntityKind::lwPolyline : EntityKind::none;
+    default: return EntityKind::none;
+    }
 }
 
 template <class T>
