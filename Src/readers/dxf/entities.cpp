@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -150,21 +149,13 @@ void setField(Vertex& e, int code, std::string_view v)
 
 Reader::EntityKind Reader::entityKind(std::string_view value) noexcept
 {
-    // Every entity's "0" group comes here: the kinds are told apart by their
-    // length, then compared whole at a length known when compiled, which
-    // takes a load or two instead of a call.
-    const auto is = [value]<std::size_t N>(const char (&name)[N]) noexcept {
-        return std::memcmp(value.data(), name, N - 1) == 0;
+    static constexpr NamedHandling<EntityKind> kinds[] = {
+        {"POLYLINE", EntityKind::polyline}, {"LWPOLYLINE", EntityKind::lwPolyline},
+        {"INSERT", EntityKind::insert},     {"LINE", EntityKind::line},
+        {"CIRCLE", EntityKind::circle},     {"ARC", EntityKind::arc},
+        {"POINT", EntityKind::point},       {"TEXT", EntityKind::text},
     };
-    switch (value.size()) {
-    case 3: return is("ARC") ? EntityKind::arc : EntityKind::none;
-    case 4: return is("LINE") ? EntityKind::line : is("TEXT") ? EntityKind::text : EntityKind::none;
-    case 5: return is("POINT") ? EntityKind::point : EntityKind::none;
-    case 6: return is("INSERT") ? EntityKind::insert : is("CIRCLE") ? EntityKind::circle : EntityKind::none;
-    case 8: return is("POLYLINE") ? EntityKind::polyline : EntityKind::none;
-    case 10: return is("LWPOLYLINE") ? EntityKind::lwPolyline : EntityKind::none;
-    default: return EntityKind::none;
-    }
+    return findByName(kinds, value, EntityKind::none);
 }
 
 template <class T>
@@ -270,7 +261,6 @@ bool Reader::readPolyline(Polyline& polyline)
             polyline.mVertices = keepVertices(mVertices_);
             polyline.nVertices = keepVertices(nVertices_);
             polyline.vertices = keepVertices(vertices_);
-            polyline.settleVertexFlags();
             return true;
         }
         if (group.number == 0) {
@@ -320,7 +310,6 @@ bool Reader::readLwPolyline(Polyline& polyline)
     for (;;) {
         if (group.number == 0) {
             polyline.vertices = keepVertices(vertices_);
-            polyline.settleVertexFlags();
             return true;
         }
         switch (group.number) {
@@ -365,12 +354,9 @@ void setFlat(Entity& e, bool has3D) noexcept
     e.is2D = !has3D;
 }
 
-// A vertex of a 3D polyline (32) or of a polyface mesh (64).
-constexpr bool isThreeDimensional(const Vertex& vertex) noexcept { return (vertex.flags & 0x60) != 0; }
-
 } // namespace
 
-void Vertex::update2DFlags() { setFlat(*this, isThreeDimensional(*this)); }
+void Vertex::update2DFlags() { setFlat(*this, (flags & 0x60) != 0); }
 
 void Line::update2DFlags()
 {
@@ -381,40 +367,23 @@ void Circle::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusion
 void Arc::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
 void Point::update2DFlags() { setFlat(*this, hasExtrusion(extrusionX, extrusionY, extrusionZ)); }
 
-void Polyline::settleVertexFlags() noexcept
+void Polyline::update2DFlags()
 {
     if (mCount > 0) {
         for (Vertex& vertex : mVertices) vertex.update2DFlags();
         for (Vertex& vertex : nVertices) vertex.update2DFlags();
+        // An element whose record never came would have been an empty,
+        // flat vertex.
+        setFlat(*this, !mVertices.empty() && mVertices.front().has3D);
         return;
     }
     for (Vertex& vertex : vertices) vertex.update2DFlags();
-}
-
-void Polyline::clearVertexFlags() noexcept
-{
-    for (VertexList* list : {&mVertices, &nVertices, &vertices})
-        for (Vertex& vertex : *list) {
-            vertex.is2D = false;
-            vertex.has3D = false;
-        }
-}
-
-void Polyline::update2DFlags()
-{
-    // The first vertex's record decides, as its own flags would.
-    if (mCount > 0) {
-        // An element whose record never came would have been an empty,
-        // flat vertex.
-        setFlat(*this, !mVertices.empty() && isThreeDimensional(mVertices.front()));
-        return;
-    }
     if (vertices.empty()) {
         is2D = false;
         has3D = false;
         return;
     }
-    setFlat(*this, isThreeDimensional(vertices.front()));
+    setFlat(*this, vertices.front().has3D);
 }
 
 BlockFlags blockFlags(const Block& block) noexcept

@@ -138,14 +138,7 @@ private:
 class Polyline final : public Entity {
 public:
     Polyline() noexcept : Entity(EntityType::polyline) {}
-    // Classifies the polyline from its first vertex. Its vertices are
-    // classified apart, by settleVertexFlags, while they are still warm.
     void update2DFlags() override;
-    // Classifies the vertices that update2DFlags looks at: the counted
-    // arrays when there is an M count, the other vertices otherwise.
-    void settleVertexFlags() noexcept;
-    // Leaves every vertex unclassified again.
-    void clearVertexFlags() noexcept;
 
     std::int32_t flags = 0;    // 70
     std::uint32_t kind = 0;    // 1 POLYLINE, 2 LWPOLYLINE

@@ -71,16 +71,8 @@ bool Reader::readBuffer()
         parsed = false;   // what was read before stays; nothing is resolved
     }
     releaseParseState();
-    if (!parsed) {
-        clearUnresolvedVertexFlags();
-        return false;
-    }
-    try {
-        resolveReferences();
-    } catch (...) {
-        clearUnresolvedVertexFlags();
-        throw;
-    }
+    if (!parsed) return false;
+    resolveReferences();
     return true;
 }
 

@@ -135,10 +135,6 @@ private:
     void resolveEntity(Entity& entity, ResolveStack& stack);
     [[nodiscard]] bool enterEntity(Entity& entity, ResolveStack& stack);
     void finishEntity(Entity& entity);
-    // The readers classify a polyline's vertices as it ends, ahead of
-    // resolution; when resolution fails or never runs, the vertices of every
-    // polyline it did not finish are left unclassified, as resolution found them.
-    void clearUnresolvedVertexFlags() noexcept;
 
     bool isGroup(int code, std::string_view value) const noexcept
     {

@@ -73,21 +73,6 @@ void Reader::finishEntity(Entity& entity)
     if (lastLayer_->second) entity.layer = lastLayer_->second;
 }
 
-void Reader::clearUnresolvedVertexFlags() noexcept
-{
-    // A finished polyline with vertices to classify is flat or
-    // three-dimensional; one with neither flag was not finished (or has no
-    // classified vertices).
-    const auto clear = [](EntityList& list) {
-        for (EntityPtr& entity : list) {
-            if (entity->type != EntityType::polyline || entity->is2D || entity->has3D) continue;
-            static_cast<Polyline&>(*entity).clearVertexFlags();
-        }
-    };
-    for (auto& [name, block] : blocks) clear(block.entities);
-    clear(entities);
-}
-
 void Reader::resolveEntity(Entity& entity, ResolveStack& stack)
 {
     stack.clear();
