@@ -2,12 +2,14 @@
 // line, to check by hand that a change to the script writer keeps its output:
 // dump before and after, then compare.
 //
-//   dump_3d_script [--generated] FILE...
+//   dump_3d_script [--generated] [--fan N] FILE...
 //
 // --generated adds crafted models whose faces share edges in every way: many
 // faces over few vertices in both windings, repeated faces, fans around one
 // edge, flat grids (equal normals, so ties), textured and not, near the origin
 // and at map coordinates, each written with duplicate removal off and on.
+// --fan N adds one model of N faces (at most 65,533) around one edge with
+// pairwise different normals in both windings, to time settling by hand.
 #include "fake_host.hpp"
 #include "generation/libpart_creator.hpp"
 #include "host/libpart_records.hpp"
@@ -15,7 +17,9 @@
 #include "readers/3ds/chunk_ids_3ds.hpp"
 #include "support/host_table.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +132,46 @@ crafted_mesh fan(std::uint32_t seed, int faces)
     return mesh;
 }
 
+// Faces around the edge (0, 1) whose apexes lie at other angles around it, so
+// that their normals differ pairwise, each wound one way or the other: spread
+// over the whole turn, in a few tight bunches (normals a rounding apart),
+// mirrored about the plane z = 0 (equal angles to a normal in that plane), or
+// with apexes used again (repeated normals).
+enum class fan_kind { spread, bunched, mirrored, reused };
+
+crafted_mesh spread_fan(std::uint32_t seed, int faces, fan_kind kind, double east, double north)
+{
+    numbers random(seed);
+    crafted_mesh mesh;
+    const double radius = east == 0.0 ? 2.0 : 300.0;   // apexes a float step apart at map coordinates too
+    mesh.xyz = {static_cast<float>(east), static_cast<float>(north), 0, static_cast<float>(east + radius), static_cast<float>(north), 0};
+    const auto apex = [&](double turn, double reach) {
+        mesh.xyz.push_back(static_cast<float>(east + radius * 0.5));
+        mesh.xyz.push_back(static_cast<float>(north + reach * std::cos(turn)));
+        mesh.xyz.push_back(static_cast<float>(reach * std::sin(turn)));
+        return static_cast<std::uint16_t>(mesh.xyz.size() / 3 - 1);
+    };
+    for (int f = 0; f < faces; ++f) {
+        const double turn = random.next(1u << 24) * (6.283185307179586 / (1u << 24));
+        const double reach = radius * (1.0 + random.next(1024) / 1024.0);
+        std::uint16_t k = 0;
+        switch (kind) {
+        case fan_kind::spread: k = apex(turn, reach); break;
+        case fan_kind::bunched: k = apex(random.next(4) * 1.5 + random.next(64) * 1e-7, reach); break;
+        case fan_kind::mirrored: k = apex((f % 2 == 0 ? 1 : -1) * random.next(32) * 0.09817477042, reach); break;
+        case fan_kind::reused:
+            k = f < 8 || random.next(3) != 0 ? apex(turn, reach)
+                                              : static_cast<std::uint16_t>(2 + random.next(static_cast<std::uint32_t>(mesh.xyz.size() / 3 - 2)));
+            break;
+        }
+        if (random.next(2) == 0)
+            mesh.faces.push_back({0, 1, k, 0});
+        else
+            mesh.faces.push_back({1, 0, k, 0});
+    }
+    return mesh;
+}
+
 // One face repeated in both windings, in runs.
 crafted_mesh copies(std::uint32_t seed, int faces)
 {
@@ -153,6 +197,13 @@ std::vector<std::vector<crafted_mesh>> generated_models()
                                  far ? 600000.0 : 0.0, far ? 6600000.0 : 0.0, seed % 4 == 0),
                           fan(seed, 60), copies(seed, 120)});
     }
+    std::uint32_t seed = 100;
+    for (const fan_kind kind : {fan_kind::spread, fan_kind::bunched, fan_kind::mirrored, fan_kind::reused})
+        for (const bool far : {false, true})
+            for (const int faces : {7, 300, 1500}) {
+                ++seed;
+                models.push_back({spread_fan(seed, faces, kind, far ? 600000.0 : 0.0, far ? 6600000.0 : 0.0)});
+            }
     return models;
 }
 
@@ -179,22 +230,28 @@ void dump_script(const std::filesystem::path& file, std::string_view title)
 int main(int argc, char** argv)
 {
     bool generated = false;
+    int fan_faces = 0;
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--generated")
             generated = true;
+        else if (std::string_view(argv[i]) == "--fan" && i + 1 < argc)
+            fan_faces = std::clamp(std::atoi(argv[++i]), 1, 65533);
         else
             files.emplace_back(argv[i]);
     }
-    if (files.empty() && !generated) {
-        std::fprintf(stderr, "usage: dump_3d_script [--generated] FILE...\n");
+    if (files.empty() && !generated && fan_faces == 0) {
+        std::fprintf(stderr, "usage: dump_3d_script [--generated] [--fan N] FILE...\n");
         return 2;
     }
     for (const std::filesystem::path& file : files) dump_script(file, file.filename().string());
-    if (generated) {
+    if (generated || fan_faces > 0) {
         const std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("dump_3d_script-" + std::to_string(getpid()) + ".3ds");
         int number = 0;
-        for (const auto& meshes : generated_models()) {
+        std::vector<std::vector<crafted_mesh>> models;
+        if (generated) models = generated_models();
+        if (fan_faces > 0) models.push_back({spread_fan(7, fan_faces, fan_kind::spread, 0.0, 0.0)});
+        for (const auto& meshes : models) {
             const std::vector<std::uint8_t> bytes = model_bytes(meshes, 3);
             std::ofstream(scratch, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

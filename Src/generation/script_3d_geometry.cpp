@@ -15,6 +15,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
@@ -57,10 +58,12 @@ vec3 widened(const vertex_3ds& v)
 
 constexpr double pi = 3.141592653589793;
 
+double vec3_dot(const vec3& n, const vec3& m) { return n.x * m.x + n.y * m.y + n.z * m.z; }
+
 // Degrees between two unit normals.
 double face_angle(const vec3& n, const vec3& m)
 {
-    const double dot = std::clamp(n.x * m.x + n.y * m.y + n.z * m.z, -1.0, 1.0);
+    const double dot = std::clamp(vec3_dot(n, m), -1.0, 1.0);
     return std::acos(dot) * 180.0 / pi;
 }
 
@@ -216,6 +219,249 @@ private:
 
     QZ::HostVector<std::int32_t> starts_;   // per material: where its faces begin; one more for the end
     QZ::HostVector<std::int32_t> faces_;
+};
+
+// The faces of a list grouped by the bits of their normals, for taking, again
+// and again, the face whose normal makes the smallest angle with a given one
+// (strictly smaller wins, the first in the list among equals) out of the
+// list, whose last face then takes its place.
+//
+// Faces with equal normals make equal angles, so a search looks at a normal
+// once and takes the first face that has it. The normals lie in a tree of
+// cones (split at the median of the widest coordinate, so balanced whatever
+// the normals), and a search passes over a cone when no normal in it can
+// reach the best angle found so far: when the largest dot product that the
+// cone allows stays below the best normal's by a margin far beyond what
+// rounding the dot products and the arc cosines can make of them. Angles
+// are exact where they decide, so the face taken is the one a search of
+// every normal takes, ties included. A cone, unlike a box, follows normals
+// that lie along a circle (faces around one edge) closely, so a search looks
+// at a few cones a level.
+class nearest_normals {
+public:
+    nearest_normals(std::span<const vec3> normals, std::span<std::int32_t> faces, std::size_t& visits)
+        : normals_(normals), faces_(faces), visits_(visits)
+    {
+        using normal_bits = std::array<std::uint64_t, 3>;
+        std::map<normal_bits, std::size_t, std::less<>, QZ::HostAllocator<std::pair<const normal_bits, std::size_t>>>
+            by_bits;
+        group_of_.reserve(faces.size());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            const vec3& n = normals_[static_cast<std::size_t>(faces[i])];
+            const normal_bits bits = {std::bit_cast<std::uint64_t>(n.x), std::bit_cast<std::uint64_t>(n.y),
+                                      std::bit_cast<std::uint64_t>(n.z)};
+            const auto [found, made] = by_bits.try_emplace(bits, groups_.size());
+            if (made) groups_.push_back({n, positions{}, 0});
+            groups_[found->second].at.insert(i);
+            group_of_.push_back(found->second);
+        }
+        for (const normal_group& group : groups_)
+            reach_ = std::max(reach_, std::abs(group.normal.x) + std::abs(group.normal.y) + std::abs(group.normal.z));
+        order_.resize(groups_.size());
+        for (std::size_t g = 0; g < groups_.size(); ++g) order_[g] = g;
+        if (!groups_.empty()) build(0, groups_.size(), none);
+    }
+
+    // Takes the face for `normal` out of the list and answers it.
+    std::int32_t take(const vec3& normal)
+    {
+        best_ = {};
+        const double reach = std::abs(normal.x) + std::abs(normal.y) + std::abs(normal.z);
+        margin_ = margin * std::max(1.0, reach * reach_);
+        query_length_ = vec3_length(normal);
+        query_ = query_length_ > 0.0 ? vec3_scale(normal, 1.0 / query_length_) : vec3{};
+        search(0, normal);
+        // No angle below the start (the normals are finite, so this is never
+        // met): the list's first face, as a plain search takes.
+        const std::size_t place = best_.group == none ? 0 : best_.place;
+        const std::size_t group = best_.group == none ? group_of_[0] : best_.group;
+        const std::int32_t face = faces_[place];
+        remove(place, group);
+        return face;
+    }
+
+private:
+    using positions = std::set<std::size_t, std::less<>, QZ::HostAllocator<std::size_t>>;
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static constexpr std::size_t leaf_size = 8;
+    // A dot product that stays this far below the best one (times the
+    // normals' lengths) makes an angle larger by more than 1e-11 degrees,
+    // where the dot products, the bounds and the arc cosines round by less
+    // than 1e-13.
+    static constexpr double margin = 1e-12;
+
+    struct normal_group {
+        vec3 normal;
+        positions at;       // the places in the list of the faces with this normal
+        std::size_t leaf;   // the tree's leaf that holds the group
+    };
+
+    // The normals of a run of `order_`: every one that is not zero lies within
+    // the angle `spread` of the unit `axis` (no bound when its cosine is 0).
+    struct cone {
+        vec3 axis;
+        double cos_spread = 0.0;
+        double sin_spread = 1.0;
+        double longest = 0.0;    // of the normals' lengths
+        double shortest = 0.0;
+        std::size_t begin = 0, end = 0;
+        std::size_t live = 0;   // groups below that still hold a face
+        std::size_t parent = none;
+        std::size_t left = none, right = none;   // none for a leaf
+    };
+
+    struct choice {
+        double angle = 181.0;
+        double dot = 0.0;
+        std::size_t place = 0;
+        std::size_t group = none;
+    };
+
+    static double vec3_length(const vec3& v) { return std::sqrt(vec3_dot(v, v)); }
+    static vec3 vec3_scale(const vec3& v, double by) { return {v.x * by, v.y * by, v.z * by}; }
+    static double coordinate(const vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+    std::size_t build(std::size_t begin, std::size_t end, std::size_t parent)
+    {
+        const std::size_t at = cones_.size();
+        cone made;
+        made.begin = begin;
+        made.end = end;
+        made.live = end - begin;
+        made.parent = parent;
+        made.shortest = std::numeric_limits<double>::infinity();
+        vec3 sum, low = groups_[order_[begin]].normal, high = low;
+        for (std::size_t i = begin; i < end; ++i) {
+            const vec3& n = groups_[order_[i]].normal;
+            const double length = vec3_length(n);
+            made.longest = std::max(made.longest, length);
+            made.shortest = std::min(made.shortest, length);
+            if (length > 0.0) sum = {sum.x + n.x / length, sum.y + n.y / length, sum.z + n.z / length};
+            low = {std::min(low.x, n.x), std::min(low.y, n.y), std::min(low.z, n.z)};
+            high = {std::max(high.x, n.x), std::max(high.y, n.y), std::max(high.z, n.z)};
+        }
+        if (const double length = vec3_length(sum); length > 0.0) {
+            made.axis = vec3_scale(sum, 1.0 / length);
+            made.cos_spread = 1.0;
+            made.sin_spread = 0.0;
+            for (std::size_t i = begin; i < end; ++i) {
+                const vec3& n = groups_[order_[i]].normal;
+                const double length_n = vec3_length(n);
+                if (length_n == 0.0) continue;
+                const vec3 unit = vec3_scale(n, 1.0 / length_n);
+                made.cos_spread = std::min(made.cos_spread, vec3_dot(made.axis, unit));
+                made.sin_spread = std::max(made.sin_spread, vec3_length(vec3_cross(made.axis, unit)));
+            }
+            if (made.cos_spread <= 0.0) {   // wider than a right angle: no bound
+                made.cos_spread = 0.0;
+                made.sin_spread = 1.0;
+            }
+        }
+        cones_.push_back(made);
+        if (end - begin <= leaf_size) {
+            for (std::size_t i = begin; i < end; ++i) groups_[order_[i]].leaf = at;
+            return at;
+        }
+        const vec3 width = vec3_subtract(high, low);
+        const int axis = width.x >= width.y && width.x >= width.z ? 0 : width.y >= width.z ? 1 : 2;
+        const std::size_t middle = begin + (end - begin) / 2;
+        std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(begin),
+                         order_.begin() + static_cast<std::ptrdiff_t>(middle),
+                         order_.begin() + static_cast<std::ptrdiff_t>(end), [&](std::size_t a, std::size_t b) {
+                             return coordinate(groups_[a].normal, axis) < coordinate(groups_[b].normal, axis);
+                         });
+        const std::size_t left = build(begin, middle, at);
+        const std::size_t right = build(middle, end, at);
+        cones_[at].left = left;
+        cones_[at].right = right;
+        return at;
+    }
+
+    // The largest dot product of the query with a normal the cone holds, or
+    // more. A cone that keeps the angle a - spread away from the query's
+    // direction (a is the angle between it and the axis) holds no normal
+    // nearer than that; a cone that may reach the query allows a cosine of 1.
+    double bound(const cone& c) const
+    {
+        double cos_bound = 1.0;
+        if (c.cos_spread > 0.0) {
+            const double cos_a = vec3_dot(query_, c.axis);
+            const double sin_a = vec3_length(vec3_cross(query_, c.axis));
+            if (sin_a * c.cos_spread - cos_a * c.sin_spread > 1e-9) cos_bound = cos_a * c.cos_spread + sin_a * c.sin_spread;
+        }
+        return query_length_ * (cos_bound >= 0.0 ? c.longest * cos_bound : c.shortest * cos_bound);
+    }
+
+    // Dot products below this cannot reach the best angle; none while the
+    // best is 180 degrees or near it (every smaller dot product gives 180).
+    double threshold() const
+    {
+        if (best_.group == none) return -std::numeric_limits<double>::infinity();
+        const double limit = std::min(best_.dot, 1.0) - margin_;
+        return limit > -1.0 ? limit : -std::numeric_limits<double>::infinity();
+    }
+
+    void search(std::size_t at, const vec3& normal)
+    {
+        const cone& c = cones_[at];
+        if (c.live == 0) return;
+        ++visits_;
+        if (c.left == none) {
+            for (std::size_t i = c.begin; i < c.end; ++i) consider(order_[i], normal);
+            return;
+        }
+        // The cone that may hold the larger dot products first, so that the
+        // other is more often passed over.
+        const double left = bound(cones_[c.left]);
+        const double right = bound(cones_[c.right]);
+        const bool left_first = left >= right;
+        if (std::max(left, right) >= threshold()) search(left_first ? c.left : c.right, normal);
+        if (std::min(left, right) >= threshold()) search(left_first ? c.right : c.left, normal);
+    }
+
+    void consider(std::size_t g, const vec3& normal)
+    {
+        const normal_group& group = groups_[g];
+        if (group.at.empty()) return;
+        ++visits_;
+        const double dot = vec3_dot(normal, group.normal);
+        if (dot < threshold()) return;
+        const double a = face_angle(normal, group.normal);
+        const std::size_t first = *group.at.begin();
+        if (a < best_.angle || (a == best_.angle && first < best_.place)) best_ = {a, dot, first, g};
+    }
+
+    // Takes the face at `place` (of `group`) out; the last face moves there.
+    void remove(std::size_t place, std::size_t group)
+    {
+        normal_group& taken = groups_[group];
+        taken.at.erase(place);
+        const std::size_t last = faces_.size() - 1;
+        if (place != last) {
+            positions& moved = groups_[group_of_[last]].at;
+            moved.erase(last);
+            moved.insert(place);
+            group_of_[place] = group_of_[last];
+            faces_[place] = faces_[last];
+        }
+        faces_ = faces_.first(last);
+        group_of_.pop_back();
+        if (taken.at.empty())
+            for (std::size_t at = taken.leaf; at != none; at = cones_[at].parent) --cones_[at].live;
+    }
+
+    std::span<const vec3> normals_;
+    std::span<std::int32_t> faces_;           // the list; its tail is cut as faces are taken
+    std::size_t& visits_;
+    QZ::HostVector<normal_group> groups_;
+    QZ::HostVector<std::size_t> group_of_;    // per place in the list
+    QZ::HostVector<std::size_t> order_;       // the groups, as the tree's cones hold them
+    QZ::HostVector<cone> cones_;              // the root first
+    double reach_ = 0.0;                      // the largest sum of a normal's absolute components
+    double margin_ = 0.0;
+    vec3 query_;                              // the direction of the normal searched for
+    double query_length_ = 0.0;
+    choice best_;
 };
 
 class body_writer {
@@ -376,80 +622,19 @@ private:
     // Takes the faces of `shorter` from its end and pairs each with the face
     // of `longer` whose normal makes the smallest angle with its own, the
     // first in the list among equals; that face leaves the list and the
-    // list's last face takes its place. Faces with equal normals make equal
-    // angles, so the faces of `longer` are grouped by their normal's bits:
-    // a search compares each normal once and takes, of the normals at the
-    // smallest angle, the face that stands first in the list. Faces repeated
-    // along one edge so cost no more than one face.
+    // list's last face takes its place.
     void match(QZ::HostVector<std::int32_t>& shorter, QZ::HostVector<std::int32_t>& longer,
                QZ::HostVector<std::pair<std::int32_t, std::int32_t>>& pairs)
     {
-        using positions = std::set<std::size_t, std::less<>, QZ::HostAllocator<std::size_t>>;
-        struct normal_group {
-            vec3 normal;
-            positions at;   // the places in `longer` of the faces with this normal
-        };
-        using normal_bits = std::array<std::uint64_t, 3>;
-        QZ::HostVector<normal_group> groups;
-        QZ::HostVector<std::size_t> group_of;   // per place in `longer`
-        std::map<normal_bits, std::size_t, std::less<>, QZ::HostAllocator<std::pair<const normal_bits, std::size_t>>>
-            by_bits;
-        group_of.reserve(longer.size());
-        for (std::size_t i = 0; i < longer.size(); ++i) {
-            const vec3& n = work_.normals[static_cast<std::size_t>(longer[i])];
-            const normal_bits bits = {std::bit_cast<std::uint64_t>(n.x), std::bit_cast<std::uint64_t>(n.y),
-                                      std::bit_cast<std::uint64_t>(n.z)};
-            const auto [found, made] = by_bits.try_emplace(bits, groups.size());
-            if (made) groups.push_back({n, positions{}});
-            groups[found->second].at.insert(i);
-            group_of.push_back(found->second);
-        }
-        QZ::HostVector<std::size_t> live;   // the groups that still hold a face
-        for (std::size_t g = 0; g < groups.size(); ++g) live.push_back(g);
-
-        while (!shorter.empty() && !longer.empty()) {
+        const std::size_t taken = std::min(shorter.size(), longer.size());
+        if (taken == 0) return;
+        nearest_normals nearest(work_.normals, longer, visits_);
+        for (std::size_t k = 0; k < taken; ++k) {
             const std::int32_t f = shorter.back();
             shorter.pop_back();
-            const vec3& normal = work_.normals[static_cast<std::size_t>(f)];
-            std::size_t best_live = 0;
-            std::size_t best = 0;
-            double best_angle = 181.0;
-            for (std::size_t l = 0; l < live.size(); ++l) {
-                ++visits_;
-                const normal_group& group = groups[live[l]];
-                const double a = face_angle(normal, group.normal);
-                const std::size_t first = *group.at.begin();
-                if (a < best_angle || (a == best_angle && first < best)) {
-                    best_angle = a;
-                    best = first;
-                    best_live = l;
-                }
-            }
-            if (best_angle == 181.0) {
-                // No angle below the start (the normals are finite, so this
-                // is never met): the list's first face, as a plain search takes.
-                best = 0;
-                best_live = static_cast<std::size_t>(std::find(live.begin(), live.end(), group_of[0]) - live.begin());
-            }
-            normal_group& taken = groups[live[best_live]];
-            const std::int32_t g = longer[best];
-            taken.at.erase(taken.at.begin());
-            const std::size_t last = longer.size() - 1;
-            if (best != last) {
-                positions& moved = groups[group_of[last]].at;
-                moved.erase(last);
-                moved.insert(best);
-                group_of[best] = group_of[last];
-                longer[best] = longer[last];
-            }
-            longer.pop_back();
-            group_of.pop_back();
-            if (taken.at.empty()) {
-                live[best_live] = live.back();
-                live.pop_back();
-            }
-            pairs.emplace_back(f, g);
+            pairs.emplace_back(f, nearest.take(work_.normals[static_cast<std::size_t>(f)]));
         }
+        longer.resize(longer.size() - taken);
     }
 
     // For every face of the body and each of its sides (corner j to corner

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 
 using namespace libpart_test;
 
@@ -211,6 +213,21 @@ TEST_F(Script3dGeometry, SharedEdgesCostInProportionToTheFaces)
              }
              return triangles(vertices, faces);
          }},
+        {"a fan in both windings whose normals differ pairwise",
+         [](std::uint16_t n, float e, float o) {
+             // Apexes far enough out that map coordinates keep them apart.
+             const float reach = e == 0 ? 10.0f : 2000.0f;
+             std::vector<vertex_3ds> vertices = {{e, o, 0}, {e + 10, o, 0}};
+             std::vector<std::array<std::uint16_t, 3>> faces;
+             for (std::uint16_t k = 2; k < n + 2; ++k) {
+                 const double turn = 6.283185307179586 * ((k * 7919) % n) / n;
+                 vertices.push_back({e + 5, o + static_cast<float>(reach * std::cos(turn)),
+                                     static_cast<float>(reach * std::sin(turn))});
+                 faces.push_back(k % 2 == 0 ? std::array<std::uint16_t, 3>{1, 0, k}
+                                            : std::array<std::uint16_t, 3>{0, 1, k});
+             }
+             return triangles(vertices, faces);
+         }},
     };
     for (const auto& c : cases) {
         for (const auto& [east, north] : {std::pair{0.0f, 0.0f}, std::pair{600000.0f, 6600000.0f}}) {
@@ -225,6 +242,107 @@ TEST_F(Script3dGeometry, SharedEdgesCostInProportionToTheFaces)
             }
             EXPECT_GT(visits[0], 1000u) << c.title;
             EXPECT_LE(visits[1], 5 * visits[0]) << c.title << " at " << east << ": " << visits[0] << " -> " << visits[1];
+        }
+    }
+}
+
+// Quads through one edge at many angles, each split along the edge into two
+// triangles wound alike (so they run the edge in opposite directions) and
+// bent a little, the triangles in scrambled order: settling pairs every
+// triangle with the other half of its quad, whose normal is the nearest to
+// its own out of hundreds, so the two name the same soft record for the edge.
+TEST_F(Script3dGeometry, SettlingFindsTheNearestNormalAmongHundreds)
+{
+    for (const auto& [east, north] : {std::pair{0.0f, 0.0f}, std::pair{600000.0f, 6600000.0f}}) {
+        const std::uint16_t quads = 400;
+        const float reach = east == 0 ? 10.0f : 2000.0f;
+        std::vector<vertex_3ds> vertices = {{east, north, 0}, {east + 10, north, 0}};
+        for (std::uint16_t q = 0; q < quads; ++q) {
+            // The second triangle bends off flat by a third of the step between quads.
+            const double turn = 3.141592653589793 * (q + 0.5) / quads;
+            const double bent = turn + 3.141592653589793 / quads / 3;
+            vertices.push_back({east + 5, north + static_cast<float>(reach * std::cos(turn)),
+                                static_cast<float>(reach * std::sin(turn))});
+            vertices.push_back({east + 5, north - static_cast<float>(reach * std::cos(bent)),
+                                -static_cast<float>(reach * std::sin(bent))});
+        }
+        std::vector<std::array<std::uint16_t, 3>> faces;
+        std::vector<int> quad_of;
+        for (int i = 0; i < 2 * quads; ++i) {
+            const int t = (i * 577) % (2 * quads);   // scrambled
+            const auto apex = static_cast<std::uint16_t>(2 + t);
+            faces.push_back(t % 2 == 0 ? std::array<std::uint16_t, 3>{0, 1, apex}
+                                       : std::array<std::uint16_t, 3>{1, 0, apex});
+            quad_of.push_back(t / 2);
+        }
+        reset_host();
+        const auto found = bodies(script_3d(single_material(triangles(vertices, faces))));
+        ASSERT_EQ(found.size(), 2u);
+        const lines edges = starting(found[1], "EDGE ");
+        const lines pgons = starting(found[1], "PGON ");
+        ASSERT_EQ(pgons.size(), faces.size());
+        // The first side of every triangle runs along the edge (0, 1).
+        std::map<int, int> record_of_quad;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            int k = 0, side = 0;
+            ASSERT_EQ(std::sscanf(pgons[f].c_str(), "PGON 3,%d,0,%d", &k, &side), 2) << pgons[f];
+            const int record = std::abs(side);
+            const auto [at, made] = record_of_quad.try_emplace(quad_of[f], record);
+            EXPECT_EQ(at->second, record) << "quad " << quad_of[f] << " at " << east;
+            ASSERT_GE(record, 1);
+            ASSERT_LE(static_cast<std::size_t>(record), edges.size());
+            EXPECT_EQ(edges[static_cast<std::size_t>(record) - 1], "EDGE 1,2,-1,-1,2") << "quad " << quad_of[f];
+        }
+        EXPECT_EQ(record_of_quad.size(), quads);
+    }
+}
+
+// One face, twice, runs the edge one way, dozens of faces the other way. The
+// nearest of those takes the first record; two others are mirror images about
+// the plane of the first face's normal and the edge, so their angles to it
+// are equal to the last bit and nearer than the rest. The later of the two
+// stands last in the list, so it moves into the place of the face taken
+// first and now stands before the other: it takes the second record.
+TEST_F(Script3dGeometry, AmongEqualAnglesTheFaceFirstInTheListTakesTheRecord)
+{
+    for (const auto& [east, north] : {std::pair{0.0f, 0.0f}, std::pair{600000.0f, 6600000.0f}}) {
+        for (const bool mirror_first : {false, true}) {
+            const float reach = east == 0 ? 1.0f : 100.0f;
+            std::vector<vertex_3ds> vertices = {{east, north, 0}, {east + 1, north, 0}, {east + 0.5f, north + 1, 0}};
+            const auto apex = [&](double turn, float side) {
+                vertices.push_back({east + 0.5f, north + static_cast<float>(reach * std::cos(turn)),
+                                    side * static_cast<float>(reach * std::sin(turn))});
+                return static_cast<std::uint16_t>(vertices.size() - 1);
+            };
+            // The first face lies in z = 0 with its normal down; faces whose
+            // apexes lie nearer the direction -y make smaller angles with it.
+            std::vector<std::array<std::uint16_t, 3>> faces = {{1, 0, 2}, {1, 0, 2}};
+            const auto other_way = [&](double turn, float side) { faces.push_back({0, 1, apex(turn, side)}); };
+            for (int k = 0; k < 20; ++k) other_way(2.9 - 0.1 * k, k % 2 == 0 ? 1.0f : -1.0f);
+            const std::size_t nearest = faces.size();
+            other_way(3.1, 1.0f);
+            for (int k = 20; k < 30; ++k) other_way(2.9 - 0.05 * k, k % 2 == 0 ? 1.0f : -1.0f);
+            const std::size_t earlier = faces.size();
+            other_way(3.0, mirror_first ? -1.0f : 1.0f);
+            for (int k = 30; k < 40; ++k) other_way(2.9 - 0.05 * k, k % 2 == 0 ? 1.0f : -1.0f);
+            const std::size_t later = faces.size();
+            other_way(3.0, mirror_first ? 1.0f : -1.0f);
+
+            reset_host();
+            const auto found = bodies(script_3d(single_material(triangles(vertices, faces))));
+            ASSERT_EQ(found.size(), 2u);
+            const lines pgons = starting(found[1], "PGON ");
+            ASSERT_EQ(pgons.size(), faces.size());
+            const auto first_side = [&](std::size_t f) {
+                int k = 0, side = 0;
+                return std::sscanf(pgons[f].c_str(), "PGON 3,%d,0,%d", &k, &side) == 2 ? side : 0;
+            };
+            // The two first faces made the edge's records 1 and 4.
+            const std::string where = std::string("at ") + std::to_string(east) + (mirror_first ? ", mirrored" : "");
+            EXPECT_EQ(first_side(nearest), 1) << where;
+            EXPECT_EQ(first_side(later), 4) << where;
+            EXPECT_NE(first_side(earlier), 1) << where;
+            EXPECT_NE(first_side(earlier), 4) << where;
         }
     }
 }
