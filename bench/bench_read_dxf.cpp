@@ -6,8 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdint>
 #include <span>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -70,4 +75,20 @@ BENCHMARK(BM_CopyTheBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// A host that runs for hours keeps the memory it has had in its pools; so
+// must the benchmark's heap between iterations, or every read would pay the
+// system for fresh pages that a running host already holds (and the figure
+// would depend on how the allocator trims, not on the reader). A fresh
+// process shows the first read's cost.
+int main(int argc, char** argv)
+{
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

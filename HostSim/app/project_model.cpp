@@ -88,28 +88,76 @@ bool ProjectModel::load(const nlohmann::json& project, std::string& error)
     return true;
 }
 
-void ProjectModel::add_element(const nlohmann::json& element)
+namespace {
+constexpr std::string_view command_key = "command";
+} // namespace
+
+void ProjectModel::add_element(nlohmann::json element)
 {
     constexpr std::size_t block_size = std::size_t{1} << 20;
+    element_place place;
+    // The "command" member comes out; its place in the compact text is right
+    // after the members whose keys sort before it (the object's keys are in
+    // order): the opening brace, those members and the commas between them.
+    if (const auto found = element.find(command_key); found != element.end() && found->is_string()) {
+        const std::string title = compact_json(*found);
+        std::size_t cut = 1;
+        std::size_t before = 0;
+        for (auto member = element.begin(); member != found; ++member, ++before)
+            cut += compact_json(nlohmann::json(member.key())).size() + 1 + compact_json(member.value()).size();
+        if (before > 1) cut += before - 1;
+        const auto [known, added] =
+            command_numbers_.try_emplace(title, static_cast<std::uint32_t>(command_titles_.size()));
+        if (added) command_titles_.push_back(title);
+        place.command = known->second;
+        place.cut = static_cast<std::uint32_t>(cut);
+        element.erase(found);
+    }
     const std::string text = compact_json(element);
     if (element_blocks_.empty() || element_blocks_.back().size() + text.size() > element_blocks_.back().capacity()) {
         element_blocks_.emplace_back().reserve(std::max(block_size, text.size()));
     }
     std::string& block = element_blocks_.back();
-    element_places_.push_back({element_blocks_.size() - 1, block.size(), block.size() + text.size()});
+    place.block = static_cast<std::uint32_t>(element_blocks_.size() - 1);
+    place.begin = static_cast<std::uint32_t>(block.size());
+    element_places_.push_back(place);
     block += text;
 }
 
-std::string_view ProjectModel::element_text(std::size_t k) const
+void ProjectModel::append_element_text(std::size_t k, std::string& out) const
 {
     const element_place& place = element_places_[k];
-    return std::string_view(element_blocks_[place.block]).substr(place.begin, place.end - place.begin);
+    const std::string& block = element_blocks_[place.block];
+    const bool next_in_block = k + 1 < element_places_.size() && element_places_[k + 1].block == place.block;
+    const std::size_t end = next_in_block ? element_places_[k + 1].begin : block.size();
+    const std::string_view text = std::string_view(block).substr(place.begin, end - place.begin);
+    if (place.command == no_command) {
+        out += text;
+        return;
+    }
+    // "{" + members before + "," + the command + "," + members after + "}",
+    // the commas only where members stand on both sides.
+    const std::string_view head = text.substr(0, place.cut);
+    const std::string_view tail = text.substr(place.cut);
+    out += head;
+    if (head.size() > 1) out += ',';
+    out += '"';
+    out += command_key;
+    out += "\":";
+    out += command_titles_[place.command];
+    if (head.size() == 1 && tail.size() > 1) out += ',';
+    out += tail;
 }
 
 nlohmann::json ProjectModel::elements() const
 {
     nlohmann::json list = nlohmann::json::array();
-    for (std::size_t k = 0; k < element_count(); ++k) list.push_back(nlohmann::json::parse(element_text(k)));
+    std::string text;
+    for (std::size_t k = 0; k < element_count(); ++k) {
+        text.clear();
+        append_element_text(k, text);
+        list.push_back(nlohmann::json::parse(text));
+    }
     return list;
 }
 

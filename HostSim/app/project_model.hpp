@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct storey_entry {
@@ -41,10 +42,12 @@ public:
     void write(nlohmann::json& project, int host_version) const;
 
     // The elements in the order they were made, each kept as its compact JSON
-    // text: a few bytes a number rather than a tree of values.
-    void add_element(const nlohmann::json& element);
+    // text: a few bytes a number rather than a tree of values. The title of
+    // the command that made an element is kept once for all its elements.
+    void add_element(nlohmann::json element);
     std::size_t element_count() const noexcept { return element_places_.size(); }
-    std::string_view element_text(std::size_t k) const;
+    // Appends element k's compact JSON text to `out`.
+    void append_element_text(std::size_t k, std::string& out) const;
     // Every element read back as JSON (a copy, for the demo's summary and tests).
     nlohmann::json elements() const;
 
@@ -70,12 +73,19 @@ private:
     AttributeStore attributes_;
     // The elements' texts one after another in blocks of about a megabyte,
     // which never move once written (a growing single string would copy
-    // itself and hold both copies at once).
+    // itself and hold both copies at once). An element's text ends where the
+    // next one's begins, or at the end of its block; it begins within the
+    // block's first megabyte. A text is kept without its "command" member,
+    // whose title is one of command_titles_ and goes back in at `cut`.
+    static constexpr std::uint32_t no_command = 0xFFFFFFFF;
     struct element_place {
-        std::size_t block = 0;
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::uint32_t block = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t cut = 0;               // where the member goes, from the text's start
+        std::uint32_t command = no_command;  // its title in command_titles_, or none
     };
+    std::vector<std::string> command_titles_;   // compact JSON strings
+    std::unordered_map<std::string, std::uint32_t> command_numbers_;   // each title's place in command_titles_
     std::vector<std::string> element_blocks_;
     std::vector<element_place> element_places_;
     std::vector<storey_entry> storeys_;

@@ -41,10 +41,13 @@ void write_elements(std::ostream& out, const ProjectModel& model, std::string& b
         return;
     }
     buffer += '[';
+    std::string text;
     for (std::size_t k = 0; k < model.element_count(); ++k) {
         buffer += k == 0 ? "\n" : ",\n";
         buffer.append(element_indent, ' ');
-        append_pretty_json(buffer, model.element_text(k), element_indent);
+        text.clear();
+        model.append_element_text(k, text);
+        append_pretty_json(buffer, text, element_indent);
         if (buffer.size() >= flush_size) {
             out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
             buffer.clear();

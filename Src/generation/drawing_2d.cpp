@@ -18,6 +18,7 @@
 #include <optional>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 
 namespace {
@@ -547,10 +548,9 @@ void place_2d_drawing(QF::Location dxf_file, host_attribute_index layer)
         if (!chosen_file_present(dxf_file, "2D drawing") || read_file_bytes(bytes, dxf_file) != NoError) return;
         const QZ::HostPtr<SimpleDxf::Reader> reader = QZ::make_host<SimpleDxf::Reader>();
         if (!reader) throw std::bad_alloc();
-        const bool read = reader->read(bytes);
         element_budget budget = element_budget_for(bytes.size());
-        // The reader holds its own copy: the file's goes before the placing.
-        bytes = byte_vector();
+        // The bytes go to the reader, which frees them once it has read them.
+        const bool read = reader->read(std::move(bytes));
         if (!read) {
             report_message("The 2D drawing could not be read");
             return;

@@ -3,6 +3,8 @@
 #include "dxf_test.hpp"
 
 #include <new>
+#include <string>
+#include <utility>
 
 namespace quorvik_test {
 namespace {
@@ -33,23 +35,46 @@ DxfWriter everyRecord()
     return w;
 }
 
-class MemoryExhaustion : public DxfTest {};
+using HostBytes = QZ::HostVector<std::uint8_t>;
 
-TEST_F(MemoryExhaustion, EveryFailedRequestFailsTheReadAndFreesAll)
+HostBytes hostBytesOf(const DxfWriter& w)
+{
+    return HostBytes(w.bytes().begin(), w.bytes().end());
+}
+
+// The two forms of read: the bytes copied, or handed over.
+enum class Input { copied, handedOver };
+
+bool readAs(Input input, Reader& reader, const DxfWriter& w, HostBytes& handed)
+{
+    return input == Input::copied ? reader.read(w.bytes()) : reader.read(std::move(handed));
+}
+
+class MemoryExhaustion : public DxfTest {};
+class EitherRead : public DxfTest, public ::testing::WithParamInterface<Input> {};
+
+INSTANTIATE_TEST_SUITE_P(Dxf, EitherRead, ::testing::Values(Input::copied, Input::handedOver),
+                         [](const ::testing::TestParamInfo<Input>& info) {
+                             return std::string(info.param == Input::copied ? "Copied" : "HandedOver");
+                         });
+
+TEST_P(EitherRead, EveryFailedRequestFailsTheReadAndFreesAll)
 {
     const DxfWriter w = everyRecord();
     const std::size_t live_before = sim::memory::counts().live_blocks;
     std::size_t failed_in_parse = 0;
     std::size_t failed_in_resolution = 0;
     for (std::size_t n = 1;; ++n) {
-        const std::size_t requests_before = sim::memory::counts().requests;
         bool ok = false;
         bool threw = false;
+        std::size_t requests_before = 0;
         {
+            HostBytes handed = GetParam() == Input::handedOver ? hostBytesOf(w) : HostBytes();
             Reader reader;
+            requests_before = sim::memory::counts().requests;
             sim::memory::fail_nth_request(n);
             try {
-                ok = reader.read(w.bytes());
+                ok = readAs(GetParam(), reader, w, handed);
             } catch (const std::bad_alloc&) {
                 threw = true;
             }
@@ -67,6 +92,48 @@ TEST_F(MemoryExhaustion, EveryFailedRequestFailsTheReadAndFreesAll)
     }
     EXPECT_GT(failed_in_parse, 10u);
     EXPECT_GE(failed_in_resolution, 1u);
+}
+
+// A drawing of `lines` LINEs at map coordinates, each after a long comment,
+// cut short (no "0"/"EOF") or whole.
+DxfWriter commentedLines(int lines, bool whole)
+{
+    const std::string comment(400, 'c');
+    DxfWriter w;
+    w.begin_section("ENTITIES");
+    for (int i = 0; i < lines; ++i)
+        w(999, comment)(0, "LINE")(8, "L")(10, 600000.0 + i)
+            (20, 6600000.5)(11, 600000.0 + i)(21, 6600001.5);
+    if (whole) w.end_section().end_of_file();
+    return w;
+}
+
+TEST_P(EitherRead, TheInputIsFreedOnceItsGroupsAreRead)
+{
+    // Whatever the outcome, only the records stay: the same for either form
+    // of read, and growing with the lines, not with the comments' bytes.
+    for (const bool whole : {true, false}) {
+        for (const int lines : {500, 2000}) {
+            const DxfWriter w = commentedLines(lines, whole);
+            HostBytes handed = hostBytesOf(w);
+            // Bytes handed over become the reader's.
+            const std::size_t given = GetParam() == Input::handedOver ? handed.size() : 0;
+            const sim::memory::Counts before = sim::memory::counts();
+            Reader reader;
+            EXPECT_EQ(readAs(GetParam(), reader, w, handed), whole);
+            const std::size_t kept = sim::memory::counts().live_bytes + given - before.live_bytes;
+            ASSERT_EQ(reader.entities.size(), static_cast<std::size_t>(whole ? lines : lines - 1));
+            const Line& last = entityAt<Line>(reader.entities, reader.entities.size() - 1);
+            EXPECT_EQ(last.x2, 600000.0 + static_cast<double>(reader.entities.size() - 1));
+            EXPECT_EQ(last.y2, 6600001.5);
+            const std::size_t records = reader.entities.size() * (sizeof(Line) + sizeof(EntityPtr));
+            EXPECT_LE(kept, 2 * records + 4096) << lines << " lines, input " << w.bytes().size() << " bytes";
+            EXPECT_LT(kept, w.bytes().size()) << lines << " lines";
+            if (GetParam() == Input::handedOver) {
+                EXPECT_TRUE(handed.empty());
+            }
+        }
+    }
 }
 
 TEST_F(MemoryExhaustion, AReaderReadAgainHoldsOnlyTheLaterDrawing)

@@ -185,6 +185,72 @@ TEST_F(HostileInputs, LwPolylineVertexListGrowsGeometrically)
     EXPECT_LE(large.requests, small.requests + 3);
 }
 
+// The three ways a polyline takes vertices, each writing `n` vertices at map
+// coordinates; the first and the last VERTEX record carry a layer name too
+// long for a short-string buffer.
+struct VertexShape {
+    const char* name;
+    void (*write)(DxfWriter& d, int n);
+    const VertexList& (*list)(const Polyline& p);
+    bool named;   // whether its vertices take layer names
+};
+
+constexpr const char* long_layer = "a vertex layer name beyond any short-string buffer";
+
+double eastingOf(int i) { return 600000.0 + 0.25 * i; }
+double northingOf(int i) { return 6600000.0 - 0.5 * i; }
+
+void vertexRecords(DxfWriter& d, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        d(0, "VERTEX");
+        if (i == 0 || i == n - 1) d(8, long_layer);
+        d(10, eastingOf(i))(20, northingOf(i));
+    }
+    d(0, "SEQEND");
+}
+
+const VertexShape vertex_shapes[] = {
+    {"VertexRecords", [](DxfWriter& d, int n) { d(0, "POLYLINE"); vertexRecords(d, n); },
+     [](const Polyline& p) -> const VertexList& { return p.vertices; }, true},
+    {"CountedRecords", [](DxfWriter& d, int n) { d(0, "POLYLINE")(71, n); vertexRecords(d, n); },
+     [](const Polyline& p) -> const VertexList& { return p.mVertices; }, true},
+    {"LwPolylinePairs",
+     [](DxfWriter& d, int n) {
+         d(0, "LWPOLYLINE")(90, n);
+         for (int i = 0; i < n; ++i) d(10, eastingOf(i))(20, northingOf(i));
+     },
+     [](const Polyline& p) -> const VertexList& { return p.vertices; }, false},
+};
+
+TEST_F(HostileInputs, VertexListsHoldTheirVerticesAndNoMore)
+{
+    // Counts just past a power of two, where a list grown by doubling holds
+    // nearly twice its vertices; the input is gone once read.
+    for (const VertexShape& shape : vertex_shapes) {
+        for (const int n : {4097, 16385}) {
+            const DxfWriter w = entitiesDrawing([&](DxfWriter& d) { shape.write(d, n); });
+            const sim::memory::Counts before = sim::memory::counts();
+            Reader reader;
+            ASSERT_TRUE(reader.read(w.bytes())) << shape.name;
+            const std::size_t kept = sim::memory::counts().live_bytes - before.live_bytes;
+            const std::size_t vertices = n * sizeof(Vertex);
+            EXPECT_LE(kept, vertices + 4096) << shape.name << ", " << n << " vertices";
+
+            const VertexList& list = shape.list(entityAt<Polyline>(reader.entities, 0));
+            ASSERT_EQ(list.size(), static_cast<std::size_t>(n)) << shape.name;
+            for (const int i : {0, 1, n / 2, n - 1}) {
+                EXPECT_EQ(list[i].x, eastingOf(i)) << shape.name << ", vertex " << i;
+                EXPECT_EQ(list[i].y, northingOf(i)) << shape.name << ", vertex " << i;
+            }
+            const char* const layer = shape.named ? long_layer : "<none>";
+            EXPECT_EQ(textOf(list.front().layerName), layer) << shape.name;
+            EXPECT_EQ(textOf(list[n - 1].layerName), layer) << shape.name;
+            EXPECT_EQ(textOf(list[1].layerName), "<none>") << shape.name;
+        }
+    }
+}
+
 // `n` inserts of one block of `n` lines.
 DxfWriter manyInsertsOfOneBlock(int n)
 {

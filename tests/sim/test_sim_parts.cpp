@@ -7,6 +7,7 @@
 #include "plane_orientation.hpp"
 #include "polygon_split.hpp"
 #include "pretty_json.hpp"
+#include "project_model.hpp"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
@@ -461,6 +462,44 @@ TEST(PrettyJson, LaysOutTheCompactTextAsTheLibrarysPrettyForm)
     std::string replaced;
     append_pretty_json(replaced, compact_json(bad), 0);
     EXPECT_EQ(replaced, bad.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+TEST(ProjectElements, EachElementsTextIsTheOneItWasGiven)
+{
+    // The command's member taken out and put back wherever it sorts: with
+    // members before and after it, on one side only, alone, absent, not a
+    // text, beside a nested "command", and titles that need escaping; two
+    // titles in turn, each kept once.
+    const char* const elements[] = {
+        R"({"angles":[0.0,1.5707963267948966],"centre":[600012.25,6600034.5],"command":"Placing QUORVIK elements","kind":"arc","layer":"layer-10","radius":3.5})",
+        R"({"command":"Placing QUORVIK elements","kind":"line","points":[[0.5,-1.25],[2.0,3.0]]})",
+        R"({"angles":[1.0],"command":"Another title"})",
+        R"({"command":"Placing QUORVIK elements"})",
+        R"({"kind":"mesh","points":[[600000.0,6600000.0]]})",
+        R"({"command":42,"kind":"line"})",
+        R"({"begin":{"command":"inner"},"command":"Another title","kind":"text","text":"\"command\":\"x\""})",
+        R"({"command":"quote \" backslash \\ \u00e6\u00f8\u00e5 \n","kind":"text"})",
+        R"({})",
+        R"({"angle":0.5,"command":"Another title","level":3.0})",
+    };
+    ProjectModel model;
+    nlohmann::json given = nlohmann::json::array();
+    for (const char* text : elements) {
+        given.push_back(nlohmann::json::parse(text));
+        model.add_element(given.back());
+    }
+    // Bytes that are not UTF-8 in a title, replaced as the library replaces them.
+    given.push_back({{"command", std::string("bad \xff\xfe title")}, {"kind", "line"}});
+    model.add_element(given.back());
+
+    ASSERT_EQ(model.element_count(), given.size());
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        std::string text;
+        model.append_element_text(k, text);
+        EXPECT_EQ(text, compact_json(given[k])) << k;
+    }
+    EXPECT_EQ(model.elements().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+              given.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 TEST(LibpartFile, ReadsBackWhatItWritesAndRefusesDamagedFiles)

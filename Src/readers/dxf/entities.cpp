@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <type_traits>
 
 namespace SimpleDxf {
 
@@ -13,6 +15,16 @@ void EntityDelete::operator()(Entity* entity) const noexcept
     const bool in_arena = entity->inArena_;
     entity->~Entity();
     if (!in_arena) QZ::MemoryManager::Free(block);
+}
+
+VertexList::VertexList(EntityArena& arena, std::span<Vertex> from)
+{
+    if (from.empty()) return;
+    auto* const room = static_cast<Vertex*>(arena.allocate(from.size_bytes(), alignof(Vertex)));
+    static_assert(std::is_nothrow_move_constructible_v<Vertex>);
+    std::uninitialized_move(from.begin(), from.end(), room);
+    first_ = room;
+    size_ = from.size();
 }
 
 namespace {
@@ -194,12 +206,7 @@ bool Reader::readPoint(Point& point) { return readFields(point); }
 bool Reader::readText(Text& text) { return readFields(text); }
 bool Reader::readVertex(Vertex& vertex) { return readFields(vertex); }
 
-namespace {
-// Vertices a vertex list has room for at its first vertex.
-constexpr std::size_t first_vertex_room = 8;
-} // namespace
-
-bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
+bool Reader::readVertexCount(std::int32_t& count, VertexScratch& array)
 {
     const std::int32_t read = toInt(group.value);
     // Each counted vertex record ends at a "0" group of at least three bytes
@@ -213,47 +220,58 @@ bool Reader::readVertexCount(std::int32_t& count, VertexList& array)
         return false;
     // An earlier array goes. The new one grows as its records arrive, so a
     // count that no records follow costs nothing.
-    array = VertexList();
+    array.clear();
     counted_vertices_left_ = allowed - static_cast<std::size_t>(read);
     count = read;
     return true;
 }
 
-bool Reader::readCountedVertices(std::int32_t count, VertexList& array)
+bool Reader::readCountedVertices(std::int32_t count, VertexScratch& array)
 {
     // One record per element, whatever the values of their "0" groups; a
     // later run of records reads into the same elements again.
     const auto size = static_cast<std::size_t>(count);
     for (std::size_t i = 0; i < size; ++i) {
-        if (i == array.size()) {
-            if (array.empty()) array.reserve(std::min(size, first_vertex_room));
-            array.emplace_back();
-        }
+        if (i == array.size()) array.emplace_back();
         if (!readVertex(array[i])) return false;
     }
     return true;
 }
 
+VertexList Reader::keepVertices(VertexScratch& scratch)
+{
+    VertexList kept(arena_, scratch);
+    scratch.clear();
+    return kept;
+}
+
 bool Reader::readPolyline(Polyline& polyline)
 {
+    // The vertices are read into the reader's lists, reused from polyline to
+    // polyline, and move into the polyline when it ends; should the read
+    // fail, they go with it.
+    mVertices_.clear();
+    nVertices_.clear();
+    vertices_.clear();
     if (!readGroup()) return false;
     polyline.kind = 1;
     for (;;) {
         // Step A: the current group.
-        if (group.number == 0 && group.value != "VERTEX") return true;
+        if (group.number == 0 && group.value != "VERTEX") {
+            polyline.mVertices = keepVertices(mVertices_);
+            polyline.nVertices = keepVertices(nVertices_);
+            polyline.vertices = keepVertices(vertices_);
+            return true;
+        }
         if (group.number == 0) {
             if (polyline.mCount != 0 || polyline.nCount != 0) {
                 // Counted records: one per array element, whatever the values
                 // of their "0" groups.
-                if (!readCountedVertices(polyline.mCount, polyline.mVertices)) return false;
-                if (!readCountedVertices(polyline.nCount, polyline.nVertices)) return false;
+                if (!readCountedVertices(polyline.mCount, mVertices_)) return false;
+                if (!readCountedVertices(polyline.nCount, nVertices_)) return false;
             } else {
-                // Room for a few vertices at the first one, so that short
-                // polylines allocate once. A vertex is read in its place: should
-                // the read fail, the polyline is dropped with it.
-                if (polyline.vertices.empty()) polyline.vertices.reserve(first_vertex_room);
                 while (group.value != "SEQEND") {
-                    if (!readVertex(polyline.vertices.emplace_back())) return false;
+                    if (!readVertex(vertices_.emplace_back())) return false;
                 }
             }
         } else {
@@ -267,10 +285,10 @@ bool Reader::readPolyline(Polyline& polyline)
             case 220: polyline.extrusionY = toReal(group.value); break;
             case 230: polyline.extrusionZ = toReal(group.value); break;
             case 71:
-                if (!readVertexCount(polyline.mCount, polyline.mVertices)) return false;
+                if (!readVertexCount(polyline.mCount, mVertices_)) return false;
                 break;
             case 72:
-                if (!readVertexCount(polyline.nCount, polyline.nVertices)) return false;
+                if (!readVertexCount(polyline.nCount, nVertices_)) return false;
                 break;
             default: break;
             }
@@ -284,12 +302,16 @@ bool Reader::readPolyline(Polyline& polyline)
 
 bool Reader::readLwPolyline(Polyline& polyline)
 {
+    vertices_.clear();
     if (!readGroup()) return false;
     polyline.kind = 2;
     std::int64_t count = 0;     // group 90, held only while this entity is read
     Vertex* vertex = nullptr;   // the vertex that a group 20 completes
     for (;;) {
-        if (group.number == 0) return true;
+        if (group.number == 0) {
+            polyline.vertices = keepVertices(vertices_);
+            return true;
+        }
         switch (group.number) {
         case 8: setText(polyline.layerName, group.value); break;
         case 90: count = toInt(group.value); break;
@@ -301,16 +323,11 @@ bool Reader::readLwPolyline(Polyline& polyline)
         case 10:
             // Each group 10 opens a vertex, up to the count; the groups 40, 41,
             // 42 and 91 that follow it (widths, bulge, id) are its own and are
-            // passed over with the other codes. The list grows geometrically
-            // from a small first room, so no count can make it allocate more
-            // than the vertices read.
+            // passed over with the other codes. The list grows geometrically,
+            // so no count can make it allocate more than the vertices read.
             vertex = nullptr;
-            if (static_cast<std::int64_t>(polyline.vertices.size()) >= count) break;
-            if (polyline.vertices.empty())
-                polyline.vertices.reserve(std::min(static_cast<std::size_t>(count), first_vertex_room));
-            // Read in its place in the list: should the read fail, the
-            // polyline is dropped with it.
-            vertex = &polyline.vertices.emplace_back();
+            if (static_cast<std::int64_t>(vertices_.size()) >= count) break;
+            vertex = &vertices_.emplace_back();
             vertex->x = toReal(group.value);
             break;
         case 20:

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace SimpleDxf {
 
@@ -82,7 +84,56 @@ public:
     std::optional<std::int32_t> faceVertex2;   // 72
     std::optional<std::int32_t> faceVertex3;   // 73
 };
-using VertexList = QZ::HostVector<Vertex>;
+
+// The vertices of a polyline: one run of exactly as many vertices as were
+// read, in the reader's arena, which must outlive the list. The list
+// destroys its vertices and leaves their memory to the arena.
+class VertexList {
+public:
+    VertexList() noexcept = default;
+    // Moves the vertices of `from` into room of their exact size in `arena`
+    // (`from` keeps its moved-from vertices); throws std::bad_alloc, with
+    // nothing moved, when the arena has no memory for them.
+    VertexList(EntityArena& arena, std::span<Vertex> from);
+    VertexList(VertexList&& other) noexcept
+        : first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0))
+    {
+    }
+    VertexList& operator=(VertexList&& other) noexcept
+    {
+        if (this != &other) {
+            destroy();
+            first_ = std::exchange(other.first_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    ~VertexList() { destroy(); }
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    Vertex* data() noexcept { return first_; }
+    const Vertex* data() const noexcept { return first_; }
+    Vertex* begin() noexcept { return first_; }
+    Vertex* end() noexcept { return first_ + size_; }
+    const Vertex* begin() const noexcept { return first_; }
+    const Vertex* end() const noexcept { return first_ + size_; }
+    Vertex& operator[](std::size_t i) noexcept { return first_[i]; }
+    const Vertex& operator[](std::size_t i) const noexcept { return first_[i]; }
+    Vertex& front() noexcept { return *first_; }
+    const Vertex& front() const noexcept { return *first_; }
+
+private:
+    void destroy() noexcept
+    {
+        std::destroy_n(first_, size_);
+        first_ = nullptr;
+        size_ = 0;
+    }
+
+    Vertex* first_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 class Polyline final : public Entity {
 public:

@@ -1,13 +1,12 @@
-// Reader::read: copies the input, parses it and resolves its references.
+// Reader::read: takes the input, parses it and resolves its references.
 #include "readers/dxf/reader.hpp"
 
-#include <cstring>
 #include <limits>
 #include <new>
 
 namespace SimpleDxf {
 
-bool Reader::read(std::span<const std::uint8_t> bytes)
+void Reader::startRead() noexcept
 {
     // A reader serves one read; should it be asked again, the earlier drawing
     // goes first, so that no reference can outlive what it points at.
@@ -19,23 +18,64 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     position = 0;
     resolveVisits_ = 0;
     input_size_ = 0;
-    buffer.reset();
+    buffer.bytes = QZ::HostVector<std::uint8_t>();
     arena_.release();   // after the entities in it
-    // Positions are 32-bit offsets; a larger buffer is beyond the reader.
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+}
+
+namespace {
+// Positions are 32-bit offsets; a larger buffer is beyond the reader.
+bool beyondTheReader(std::size_t bytes) noexcept
+{
+    return bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+}
+} // namespace
+
+bool Reader::read(std::span<const std::uint8_t> bytes)
+{
+    startRead();
+    if (beyondTheReader(bytes.size())) return false;
     try {
-        buffer.reset(static_cast<std::uint8_t*>(QZ::MemoryManager::Allocate(bytes.size() + buffer_padding)));
-        if (!buffer) return false;
-        if (!bytes.empty()) std::memcpy(buffer.get(), bytes.data(), bytes.size());
-        std::memset(buffer.get() + bytes.size(), 0, buffer_padding);
-        input_size_ = bytes.size();
-        counted_vertices_left_ = input_size_ / min_record_bytes;
-        if (!parse()) return false;
+        buffer.bytes.reserve(bytes.size() + buffer_padding);
+        buffer.bytes.assign(bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
-        return false;   // what was read before stays; nothing is resolved
+        return false;
     }
+    return readBuffer();
+}
+
+bool Reader::read(QZ::HostVector<std::uint8_t>&& bytes)
+{
+    startRead();
+    if (beyondTheReader(bytes.size())) return false;
+    buffer.bytes = std::move(bytes);
+    return readBuffer();
+}
+
+bool Reader::readBuffer()
+{
+    bool parsed = false;
+    try {
+        const std::size_t size = buffer.bytes.size();
+        buffer.bytes.resize(size + buffer_padding);   // zeros after the input
+        input_size_ = size;
+        counted_vertices_left_ = input_size_ / min_record_bytes;
+        parsed = parse();
+    } catch (const std::bad_alloc&) {
+        parsed = false;   // what was read before stays; nothing is resolved
+    }
+    releaseParseState();
+    if (!parsed) return false;
     resolveReferences();
     return true;
+}
+
+void Reader::releaseParseState() noexcept
+{
+    group = Group{};
+    buffer.bytes = QZ::HostVector<std::uint8_t>();
+    mVertices_ = VertexScratch();
+    nVertices_ = VertexScratch();
+    vertices_ = VertexScratch();
 }
 
 } // namespace SimpleDxf

@@ -57,6 +57,9 @@ public:
     // "Circular references!"); memory exhaustion while resolving throws
     // std::bad_alloc. The drawing then stays as far as it was resolved.
     bool read(std::span<const std::uint8_t> bytes);
+    // The same read of bytes handed over instead of copied, so that the
+    // input is held once; they are freed as soon as the groups are read.
+    bool read(QZ::HostVector<std::uint8_t>&& bytes);
 
     std::optional<Header> header;    // none until a HEADER section is read
     Tables tables;
@@ -69,6 +72,12 @@ public:
     std::size_t resolveVisits() const noexcept { return resolveVisits_; }
 
 private:
+    // Empties the reader for a new read.
+    void startRead() noexcept;
+    // Appends the padding to `buffer`, which holds the input, then parses
+    // and resolves it: the answer of read.
+    bool readBuffer();
+
     // Every section, table and entity reader is entered with the current
     // group at the group that opened it, reads its first group itself, and
     // returns with the current group at the first group it did not consume.
@@ -104,8 +113,12 @@ private:
     [[nodiscard]] bool readVertex(Vertex& vertex);
     [[nodiscard]] bool readPolyline(Polyline& polyline);
     [[nodiscard]] bool readLwPolyline(Polyline& polyline);
-    [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexList& array);
-    [[nodiscard]] bool readCountedVertices(std::int32_t count, VertexList& array);
+    // The vertices of the polyline being read, until it ends and they move
+    // into exact room in the arena (an outgrown list would stay there).
+    using VertexScratch = QZ::HostVector<Vertex>;
+    [[nodiscard]] bool readVertexCount(std::int32_t& count, VertexScratch& array);
+    [[nodiscard]] bool readCountedVertices(std::int32_t count, VertexScratch& array);
+    VertexList keepVertices(VertexScratch& scratch);
 
     // Tables (tables.cpp).
     template <class Record>
@@ -142,13 +155,22 @@ private:
     // the LAYER table lacks it): neighbouring entities mostly share a layer.
     std::optional<std::pair<std::string_view, const Layer*>> lastLayer_;
     std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
-    // The reader's copy of the input and its padding, in one host block
-    // that is not zero-filled first (the copy writes every byte).
-    struct BufferFree {
-        void operator()(std::uint8_t* bytes) const noexcept { QZ::MemoryManager::Free(bytes); }
+    // The bytes the groups are read from and the padding after them: the
+    // reader's copy of the input (not zero-filled first: the copy writes
+    // every byte) or the bytes handed over; freed once the groups are read.
+    struct InputBytes {
+        QZ::HostVector<std::uint8_t> bytes;
+        const std::uint8_t* get() const noexcept { return bytes.data(); }
     };
-    std::unique_ptr<std::uint8_t[], BufferFree> buffer;
+    InputBytes buffer;
     Group group;                          // the current group; views into buffer
+    // The polyline's counted arrays and its other vertices while it is read.
+    VertexScratch mVertices_;
+    VertexScratch nVertices_;
+    VertexScratch vertices_;
+    // Frees what only the parse needs: the copy of the input (every record
+    // holds copies of its texts) and the vertex lists' room.
+    void releaseParseState() noexcept;
 };
 
 } // namespace SimpleDxf
