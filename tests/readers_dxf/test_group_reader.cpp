@@ -237,6 +237,45 @@ TEST_F(GroupReader, CodesAndValuesAreComparedInFull)
     EXPECT_EQ(entityAt<SimpleDxf::Circle>(reader.entities, 0).x, 1.0);
 }
 
+// Every code of one to four digits in four forms, after a LINE's own
+// coordinates: as written, with a zero byte and more after it, and amid
+// blanks it is its own number, so that only the six coordinate codes change
+// a coordinate, each its own; with a leading zero it is no code at all.
+TEST_F(GroupReader, EveryCodeOfUpToFourDigitsIsTakenAsItsOwnNumber)
+{
+    struct Form {
+        std::string (*text)(const std::string&);
+        bool isCode;
+    };
+    const Form forms[] = {{[](const std::string& code) { return code; }, true},
+                          {[](const std::string& code) { return code + std::string("\0" "7", 2); }, true},
+                          {[](const std::string& code) { return " " + code + "\t"; }, true},
+                          {[](const std::string& code) { return "0" + code; }, false}};
+    constexpr int coordinate_codes[] = {10, 20, 30, 11, 21, 31};
+    for (const char* line_end : {"\n", "\r\n", "\r"}) {
+        DxfWriter w(line_end);
+        w.begin_section("ENTITIES");
+        for (int code = 1; code < 1100; ++code)   // 0 would end the entity
+            for (const Form& form : forms)
+                w(0, "LINE")(10, "1")(20, "2")(30, "3")(11, "4")(21, "5")(31, "6")(form.text(std::to_string(code)), "9");
+        w.end_section().end_of_file();
+        Reader reader;
+        ASSERT_TRUE(reader.read(w.bytes()));
+        ASSERT_EQ(reader.entities.size(), 1099u * std::size(forms));
+        std::size_t at = 0;
+        for (int code = 1; code < 1100; ++code)
+            for (const Form& form : forms) {
+                const Line& line = entityAt<Line>(reader.entities, at++);
+                const double fields[] = {line.x1, line.y1, line.z1, line.x2, line.y2, line.z2};
+                for (std::size_t i = 0; i < std::size(fields); ++i) {
+                    const bool set = form.isCode && code == coordinate_codes[i];
+                    ASSERT_EQ(fields[i], set ? 9.0 : static_cast<double>(i + 1))
+                        << "code " << form.text(std::to_string(code)) << ", line end " << int(line_end[0]);
+                }
+            }
+    }
+}
+
 TEST_F(GroupReader, ByteOrderMarkMakesTheFirstSectionPassGroupByGroup)
 {
     DxfWriter w;
@@ -353,6 +392,7 @@ TEST(DxfConversions, ToRealRoundsLikeTheStandardConversion)
         double expected = 0.0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         EXPECT_EQ(SimpleDxf::toReal(text), expected) << text;
+        EXPECT_EQ(SimpleDxf::toReal("-" + text), -expected) << "-" << text;
     };
     // Decimals of every digit count up to 20, short and long, against
     // from_chars, also with the point at every place.

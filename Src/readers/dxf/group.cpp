@@ -124,6 +124,69 @@ inline double plainDecimal(std::uint64_t digits, std::size_t fraction_digits) no
     return negative ? -result : result;
 }
 
+// What takeDigits finds of a decimal number's text. Digits past 19 overflow
+// `value` and are only counted.
+struct DecimalDigits {
+    const char* stop = nullptr;
+    std::uint64_t value = 0;
+    std::size_t digits = 0;            // of both parts
+    std::size_t fraction_digits = 0;
+};
+
+// A run of digits from `at`, two at a time where two are there, added to
+// `value`; answers the first byte after the run.
+inline const char* takeDigitRun(const char* at, const char* end, std::uint64_t& value) noexcept
+{
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
+    for (; end - at >= 2; at += 2) {
+        const unsigned high = digit(at[0]);
+        const unsigned low = digit(at[1]);
+        if (high > 9 || low > 9) break;
+        value = value * 100 + (high * 10 + low);
+    }
+    if (at != end && digit(*at) <= 9) value = value * 10 + digit(*at++);
+    return at;
+}
+
+// The digits of a decimal number's text from `at`: an integer part, then a
+// fraction after ".", either of them empty, up to the first byte that is not
+// part of them (`stop`).
+inline DecimalDigits takeDigits(const char* at, const char* end) noexcept
+{
+    std::uint64_t value = 0;
+    const char* const first = at;
+    at = takeDigitRun(at, end, value);
+    std::size_t digits = static_cast<std::size_t>(at - first);
+    std::size_t fraction_digits = 0;
+    if (at != end && *at == '.') {
+        const char* const fraction = ++at;
+        at = takeDigitRun(at, end, value);
+        fraction_digits = static_cast<std::size_t>(at - fraction);
+        digits += fraction_digits;
+    }
+    return DecimalDigits{at, value, digits, fraction_digits};
+}
+
+// The leading decimal number of any text: blanks, a sign, then digits, a
+// fraction and an exponent; the rare forms go to from_chars.
+[[gnu::noinline]] double anyDecimal(std::string_view value) noexcept
+{
+    bool negative = false;
+    const std::string_view number = takeSign(value, negative);
+    // Only a decimal number counts: no "inf", "nan" or hexadecimal form.
+    if (number.empty() || !(isDigit(number.front()) || number.front() == '.')) return 0.0;
+    const char* const end = number.data() + number.size();
+    const DecimalDigits digits = takeDigits(number.data(), end);
+    const char* const stop = digits.stop;
+    const bool exponent = stop != end && (*stop == 'e' || *stop == 'E');
+    if (digits.digits == 0) return 0.0;   // a lone "."
+    if (!exponent && digits.digits <= max_plain_digits) {
+        const double result = plainDecimal(digits.value, digits.fraction_digits);
+        return negative ? -result : result;
+    }
+    return otherDecimal(number, negative);
+}
+
 } // namespace
 
 std::int32_t toInt(std::string_view value) noexcept
@@ -144,36 +207,20 @@ std::int32_t toInt(std::string_view value) noexcept
 
 double toReal(std::string_view value) noexcept
 {
-    bool negative = false;
-    const std::string_view number = takeSign(value, negative);
-    // Only a decimal number counts: no "inf", "nan" or hexadecimal form.
-    if (number.empty() || !(isDigit(number.front()) || number.front() == '.')) return 0.0;
-
-    // Most values are plain decimals ("12.375", "600123.4567890123"): their
-    // digits are gathered here, and only other forms go to from_chars.
-    std::uint64_t digits_value = 0;
-    const std::size_t size = number.size();
-    const auto digit_at = [&number](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(number[at])) - '0';
-    };
-    std::size_t i = 0;
-    for (; i < size && digit_at(i) <= 9; ++i) digits_value = digits_value * 10 + digit_at(i);
-    std::size_t digits = i;
-    std::size_t fraction_digits = 0;
-    if (i < size && number[i] == '.') {
-        const std::size_t fraction_start = ++i;
-        for (; i < size && digit_at(i) <= 9; ++i) digits_value = digits_value * 10 + digit_at(i);
-        fraction_digits = i - fraction_start;
-        digits += fraction_digits;
-    }
-    const bool exponent = i < number.size() && (number[i] == 'e' || number[i] == 'E');
-    if (digits == 0) return 0.0;   // a lone "."
-    if (!exponent && digits <= max_plain_digits) {
-        const double result = plainDecimal(digits_value, fraction_digits);
+    // Most values are plain decimals that fill their whole text ("12.375",
+    // "-600123.4567890123"): one pass takes their sign and digits. Any other
+    // text (blanks, a plus sign, an exponent, bytes after the number, more
+    // than 19 digits) is read again the general way.
+    const char* at = value.data();
+    const char* const end = at + value.size();
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    const DecimalDigits number = takeDigits(at, end);
+    if (number.stop == end && number.digits != 0 && number.digits <= max_plain_digits) [[likely]] {
+        const double result = plainDecimal(number.value, number.fraction_digits);
         return negative ? -result : result;
     }
-
-    return otherDecimal(number, negative);
+    return anyDecimal(value);
 }
 
 } // namespace SimpleDxf

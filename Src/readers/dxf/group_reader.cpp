@@ -31,7 +31,7 @@ constexpr std::size_t scan_window = 32;
 // word at a time. Subtracting 14 from every byte of a word sets the top bit
 // of each byte below 14 that is not itself above 127; bytes above the first
 // such byte may be marked wrongly by the borrow, but the first one is exact.
-std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
+[[gnu::always_inline]] inline std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 {
     constexpr std::uint64_t below = 0x0101010101010101u * (CR + 1);
     constexpr std::uint64_t tops = 0x8080808080808080u;
@@ -52,8 +52,8 @@ std::size_t firstLowByte(const std::uint8_t* bytes) noexcept
 
 // The rest of a line that takeLine did not end at once: `end` is at its
 // first low byte that is not a line end (or at `start` + 32).
-std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start, std::size_t end,
-                                std::uint32_t& position) noexcept
+[[gnu::noinline]] std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                                  std::size_t end, std::uint32_t& position) noexcept
 {
     const std::size_t limit = std::min(size, start + line_limit);
     // Bytes above CR never stop a line and are passed a window at a time (the
@@ -81,6 +81,15 @@ std::string_view takeRestOfLine(const std::uint8_t* data, std::size_t size, std:
     return trim_whitespace(std::string_view(text, text_end - start));
 }
 
+// The position after the line end at `end` (a CR or an LF): a CR takes an
+// LF right after it.
+inline std::size_t afterLineEnd(const std::uint8_t* data, std::size_t size, std::size_t end) noexcept
+{
+    std::size_t next = end + 1;
+    if (data[end] == CR && next < size && data[next] == LF) ++next;
+    return next;
+}
+
 // Takes one line from `data` at `position` (which is below `size`; the
 // buffer holds 32 bytes after `size`, zero): its bytes up to CR or LF, then a
 // CR and an LF if they follow. The text is the line's first line_limit bytes,
@@ -101,10 +110,65 @@ inline std::string_view takeLine(const std::uint8_t* data, std::size_t size, std
         while (first < last && data[first] == ' ') ++first;
         while (first < last && data[last - 1] == ' ') --last;
     }
-    std::size_t next = end + 1;
-    if (data[end] == CR && next < size && data[next] == LF) ++next;
-    position = static_cast<std::uint32_t>(next);
+    position = static_cast<std::uint32_t>(afterLineEnd(data, size, end));
     return std::string_view(reinterpret_cast<const char*>(data) + first, last - first);
+}
+
+// Any group, the general way: each line taken and trimmed, then the code's
+// number taken from its text. Always true (a group is taken). Marked cold,
+// so that the common path around its call keeps few registers.
+[[gnu::noinline, gnu::cold]] bool takeAnyGroup(const std::uint8_t* data, std::size_t size,
+                                               std::uint32_t& position, Group& group) noexcept
+{
+    group.code = takeLine(data, size, position);
+    group.number = codeNumber(group.code);
+    // The value line is empty when the input ends right after the code line.
+    group.value = position < size ? takeLine(data, size, position) : std::string_view();
+    return true;
+}
+
+// Whether a byte is LF or CR (LF first: the most common line end).
+constexpr bool isLineEnd(std::uint8_t byte) noexcept { return byte == LF || byte == CR; }
+
+// Takes the common group in one pass over its bytes: a code line of one to
+// three digits written as a code is (no leading zero but in "0" itself),
+// whose number is gathered on the way, then a value line ended within its
+// first 32 bytes with no control byte in it and no blank at either end, so
+// that there is nothing to trim. False for any other group, with the
+// position unchanged: takeAnyGroup then takes the group again (and sets
+// every field of it). The reads stay within the zero bytes after the input,
+// which end neither a code nor a line.
+[[gnu::always_inline]] inline bool takeCommonGroup(const std::uint8_t* data, std::size_t size,
+                                                   std::uint32_t& position, Group& group) noexcept
+{
+    const std::uint8_t* const code = data + position;
+    const unsigned first = code[0] - unsigned{'0'};
+    if (first > 9) return false;
+    std::size_t code_size = 1;
+    unsigned number = first;
+    if (const unsigned second = code[1] - unsigned{'0'}; second <= 9) {
+        if (first == 0) return false;
+        code_size = 2;
+        number = first * 10 + second;
+        if (const unsigned third = code[2] - unsigned{'0'}; third <= 9) {
+            code_size = 3;
+            number = number * 10 + third;
+        }
+    }
+    // A blank, a fourth digit or any other byte after the digits: not common.
+    if (!isLineEnd(code[code_size])) return false;
+    group.code = std::string_view(reinterpret_cast<const char*>(code), code_size);
+    group.number = static_cast<int>(number);
+
+    const std::size_t value_start = afterLineEnd(data, size, position + code_size);
+    if (value_start >= size) return false;
+    // Every byte before `value_end` is above CR: only spaces could be trimmed.
+    const std::size_t value_end = value_start + firstLowByte(data + value_start);
+    if (!isLineEnd(data[value_end])) return false;
+    if (value_end > value_start && (data[value_start] == ' ' || data[value_end - 1] == ' ')) return false;
+    group.value = std::string_view(reinterpret_cast<const char*>(data) + value_start, value_end - value_start);
+    position = static_cast<std::uint32_t>(afterLineEnd(data, size, value_end));
+    return true;
 }
 
 } // namespace
@@ -113,11 +177,8 @@ bool Reader::readGroup()
 {
     static_assert(scan_window <= buffer_padding);
     if (position >= input_size_) return false;   // no "0"/"EOF" before the end
-    group.code = takeLine(buffer.get(), input_size_, position);
-    group.number = codeNumber(group.code);
-    // The value line is empty when the input ends right after the code line.
-    group.value = position < input_size_ ? takeLine(buffer.get(), input_size_, position) : std::string_view();
-    return true;
+    if (takeCommonGroup(buffer.get(), input_size_, position, group)) [[likely]] return true;
+    return takeAnyGroup(buffer.get(), input_size_, position, group);
 }
 
 bool Reader::readGroupsUntil(bool (*stop)(const Group&))

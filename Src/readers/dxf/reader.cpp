@@ -1,6 +1,7 @@
 // Reader::read: takes the input, parses it and resolves its references.
 #include "readers/dxf/reader.hpp"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -35,8 +36,12 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
     startRead();
     if (beyondTheReader(bytes.size())) return false;
     try {
+        // Room for the padding too, so that it is appended in place. The
+        // bytes are sized first and then copied as one block: a copy through
+        // the host allocator would construct them one at a time.
         buffer.bytes.reserve(bytes.size() + buffer_padding);
-        buffer.bytes.assign(bytes.begin(), bytes.end());
+        buffer.bytes.resize(bytes.size());
+        if (!bytes.empty()) std::memcpy(buffer.bytes.data(), bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
         return false;
     }
