@@ -78,7 +78,12 @@ void BM_SplitIntoSimplePieces(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SplitIntoSimplePieces<lobed_ring>)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+// The lobed ring also at the size of a large area outline.
+BENCHMARK(BM_SplitIntoSimplePieces<lobed_ring>)
+    ->Arg(20'000)
+    ->Arg(80'000)
+    ->Arg(1'300'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitIntoSimplePieces<jagged_ring>)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitIntoSimplePieces<comb>)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 

@@ -20,8 +20,6 @@ endfunction()
 
 quorvik_static_library(PkgConfig::LIBARCHIVE libarchive.a "${QUORVIK_WINDOWS_DEPS}/lib/libz.a")
 target_compile_definitions(PkgConfig::LIBARCHIVE INTERFACE LIBARCHIVE_STATIC)
-quorvik_static_library(PkgConfig::POLYCLIPPING libpolyclipping.a)
-target_include_directories(PkgConfig::POLYCLIPPING INTERFACE "${QUORVIK_WINDOWS_DEPS}/include/polyclipping")
 quorvik_static_library(JPEG::JPEG libjpeg.a)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${QUORVIK_WINDOWS_DEPS}/include")

@@ -9,10 +9,12 @@
 #include "pretty_json.hpp"
 #include "project_model.hpp"
 
+#include <clipper.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -320,6 +322,123 @@ TEST(PolygonCheck, SweepAnswersAsEveryPairDoes)
     // Both answers are well represented.
     EXPECT_GT(simple, total / 20);
     EXPECT_LT(simple, total - total / 20);
+}
+
+// The pieces of a split written out: the vertex numbers of each contour
+// (without the closing repeat), contours apart by " | "; a point the split
+// made is written as its coordinates, counted from the placement's corner.
+std::string piece_text(const polygon_piece& piece, const plan_point& origin)
+{
+    std::string text;
+    std::size_t begin = 0;
+    for (const std::int32_t end_number : piece.contour_ends) {
+        const auto end = static_cast<std::size_t>(end_number);
+        if (begin != 0) text += " |";
+        for (std::size_t k = begin; k + 1 < end; ++k) {
+            text += ' ';
+            if (piece.vertex_numbers[k] != 0) {
+                text += std::to_string(piece.vertex_numbers[k]);
+                continue;
+            }
+            const auto coordinate = [](double value) {
+                const double rounded = std::round(value * 1000.0) / 1000.0;
+                std::string digits = std::to_string(rounded);
+                digits.erase(digits.find_last_not_of('0') + 1);
+                if (digits.back() == '.') digits.pop_back();
+                return digits;
+            };
+            text += "(" + coordinate(piece.points[k].x - origin.x) + "," + coordinate(piece.points[k].y - origin.y) + ")";
+        }
+        begin = end;
+    }
+    return text;
+}
+
+TEST(PolygonSplit, PiecesOfOutlinesThatAreNotSimple)
+{
+    // Outlines that cross, touch themselves at a corner (each touch is a split
+    // of one ring into two) and have several low points (the sweep joins the
+    // rings that start at each), near the origin and at map coordinates.
+    struct Case {
+        const char* name;
+        std::vector<plan_point> points;
+        std::vector<std::int32_t> ends;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {4}, {" 2 (5,5) 3", " (5,5) 4 1"}},
+        {"ring through one corner twice", {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}}, {6}, {" 4 5 3", " 2 3 1"}},
+        {"three petals round one corner", {{0, 0}, {4, 1}, {4, -1}, {0, 0}, {-2, 4}, {-4, 3}, {0, 0}, {-3, -3}, {-1, -4}}, {9}, {" 5 6 1", " 2 1 3", " 9 1 8"}},
+        {"squares meeting at a corner", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {2, 2}, {4, 2}, {4, 4}, {2, 4}}, {4, 8}, {" 7 8 3 6", " 3 4 1 2"}},
+        {"hole touching its outline", {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 3}, {3, 6}, {6, 6}, {6, 3}}, {4, 8}, {" 3 4 5 1 2 | 5 6 7 8"}},
+        {"hole touching its outline twice", {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 3}, {3, 9}, {6, 6}, {6, 3}}, {4, 8}, {" 6 4 5", " 2 3 6 7 8 5 1"}},
+        {"comb of low teeth crossed once", {{0, 4}, {1, 0}, {2, 4}, {3, 0}, {4, 4}, {5, 0}, {6, 4}, {7, 0}, {8, 4}, {8, 6}, {-1, 3}, {0, 6}}, {12}, {" 9 10 (0.154,3.385) 2 3 4 5 6 7 8", " (0.154,3.385) 1 12 11"}},
+        {"zigzag ring folding over a corner", {{0, 0}, {6, 0}, {6, 6}, {4, 2}, {3, 6}, {2, 2}, {0, 6}, {4, 2}}, {8}, {" 5 (2.4,3.6) 4", " (2.4,3.6) 7 6", " 1 2 3 4"}},
+    };
+    const plan_point placements[] = {{0.0, 0.0}, {600'000.0, 6'600'000.0}};
+    for (const Case& c : cases) {
+        for (const plan_point& at : placements) {
+            SCOPED_TRACE(std::string(c.name) + (at.x == 0.0 ? " at the origin" : " at map coordinates"));
+            std::vector<plan_point> points;
+            for (const plan_point& p : c.points) points.push_back({at.x + p.x, at.y + p.y});
+            const std::vector<polygon_piece> pieces = split_into_simple_pieces(points, c.ends);
+            std::vector<std::string> texts;
+            for (const polygon_piece& piece : pieces) {
+                texts.push_back(piece_text(piece, at));
+                ASSERT_TRUE(contour_ends_valid(piece.points.size(), piece.contour_ends));
+                std::size_t begin = 0;
+                for (const std::int32_t end : piece.contour_ends) {
+                    EXPECT_EQ(piece.points[begin], piece.points[std::size_t(end) - 1]) << "closed";
+                    begin = std::size_t(end);
+                }
+                for (std::size_t k = 0; k < piece.points.size(); ++k) {
+                    if (piece.vertex_numbers[k] == 0) continue;
+                    EXPECT_EQ(piece.points[k], points[std::size_t(piece.vertex_numbers[k]) - 1]);
+                }
+            }
+            EXPECT_EQ(texts, c.pieces);
+        }
+    }
+}
+
+TEST(PolygonSplit, LooksAtEachPointOfALargeOutlineAFewTimes)
+{
+    // Rings of n corners at map coordinates, in micrometres as the split
+    // gives them to the clipper: corners alternating between two radii (a low
+    // point at every other corner on the sides, each the start of a ring the
+    // sweep joins onto the others), two neighbours swapped so that the edges
+    // cross, and a spike to the centre and back that makes the ring touch
+    // itself there. The clipper's walks over the rings' points (the bottom
+    // point of a joined ring, the search for the corners where a ring touches
+    // itself) stay within a few visits a corner, at both sizes.
+    const auto ring = [](int n) {
+        ClipperLib::Path path;
+        const double east = 600'000.0e6, north = 6'600'000.0e6, radius = 400.0e6;
+        for (int k = 0; k < n; ++k) {
+            const double angle = 2.0 * std::numbers::pi * k / n;
+            const double r = radius * (k % 2 == 0 ? 1.0 : 1.01);
+            path.emplace_back(std::llround(east + r * std::cos(angle)), std::llround(north + r * std::sin(angle)));
+            if (k == n / 4 || k == n / 2) path.emplace_back(std::llround(east), std::llround(north));
+        }
+        std::swap(path[std::size_t(n) * 3 / 4], path[std::size_t(n) * 3 / 4 + 1]);
+        return path;
+    };
+    std::size_t visits_per_size[2] = {};
+    int size_index = 0;
+    for (const int n : {2'000, 8'000}) {
+        SCOPED_TRACE(n);
+        ClipperLib::Clipper clipper;
+        clipper.StrictlySimple(true);
+        clipper.AddPath(ring(n), ClipperLib::ptSubject, true);
+        ClipperLib::PolyTree tree;
+        ASSERT_TRUE(clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
+        EXPECT_GE(tree.ChildCount(), 2) << "split where the spikes meet";
+        const std::size_t visits = clipper.PointVisits();
+        EXPECT_GE(visits, std::size_t(n)) << "the search went along the rings";
+        EXPECT_LE(visits, 3 * std::size_t(n));
+        visits_per_size[size_index++] = visits;
+    }
+    EXPECT_LE(visits_per_size[1], 5 * visits_per_size[0]) << "4x the corners";
 }
 
 TEST(PrettyJson, LaysOutTheCompactTextAsTheLibrarysPrettyForm)
