@@ -335,5 +335,105 @@ TEST_F(Entities, VertexFlagsOfEveryVertexAreSet)
     EXPECT_TRUE(polyline.is2D);
 }
 
+// Each stored kind is taken by its exact name only: a text one byte off at
+// either end, one byte longer or shorter, or in lower case opens nothing.
+TEST_F(Entities, KindsAreTakenByTheirWholeName)
+{
+    const std::pair<std::string, std::uint32_t> kinds[] = {
+        {"POLYLINE", EntityType::polyline}, {"LWPOLYLINE", EntityType::polyline}, {"INSERT", EntityType::insert},
+        {"LINE", EntityType::line},         {"CIRCLE", EntityType::circle},        {"ARC", EntityType::arc},
+        {"POINT", EntityType::point},       {"TEXT", EntityType::text},
+    };
+    const auto read = [](const std::string& kind) {
+        auto reader = std::make_unique<Reader>();
+        const DxfWriter w = entitiesDrawing([&](DxfWriter& d) { d(0, kind)(10, "600000.5")(20, "6600000.25"); });
+        try {
+            reader->read(w.bytes());
+        } catch (const ReaderError&) {
+            // An insert without a block; the entity stays.
+        }
+        return reader;
+    };
+    for (const auto& [name, type] : kinds) {
+        SCOPED_TRACE(name);
+        const auto stored = read(name);
+        ASSERT_EQ(stored->entities.size(), 1u);
+        EXPECT_EQ(stored->entities[0]->type, type);
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+        const std::string near_misses[] = {
+            name.substr(0, name.size() - 1) + static_cast<char>(name.back() + 1),
+            static_cast<char>(name.front() + 1) + name.substr(1),
+            name + name.back(),
+            name.substr(0, name.size() - 1),
+            lower,
+        };
+        for (const std::string& miss : near_misses) EXPECT_TRUE(read(miss)->entities.empty()) << miss;
+    }
+}
+
+// The flags (is2D, has3D) of every vertex of every polyline in `list`, in
+// order, with each polyline's own flags before its vertices'.
+std::vector<std::pair<bool, bool>> polylineFlags(const EntityList& list)
+{
+    std::vector<std::pair<bool, bool>> flags;
+    for (const EntityPtr& entity : list) {
+        const auto* polyline = dynamic_cast<const Polyline*>(entity.get());
+        if (polyline == nullptr) continue;
+        flags.emplace_back(polyline->is2D, polyline->has3D);
+        for (const VertexList* vertices : {&polyline->mVertices, &polyline->nVertices, &polyline->vertices})
+            for (const Vertex& vertex : *vertices) flags.emplace_back(vertex.is2D, vertex.has3D);
+    }
+    return flags;
+}
+
+// Vertices are classified as their polyline ends; a read that fails, or
+// whose resolution stops, shows them unclassified unless resolution reached
+// their polyline, as when resolution alone classified them.
+TEST_F(Entities, OnlyResolvedPolylinesShowClassifiedVertices)
+{
+    // Uncounted records (a 3D one first), pairs, and counted records whose
+    // second array holds a polyface vertex, at map coordinates; then a line,
+    // which a cut can break without breaking them.
+    const auto polylines = [](DxfWriter& d) {
+        d(0, "POLYLINE")(0, "VERTEX")(10, "600000.5")(20, "6600000.25")(70, "32");
+        d(0, "VERTEX")(10, "600001.5")(20, "6600001.25")(0, "SEQEND");
+        d(0, "LWPOLYLINE")(90, "2")(10, "600002")(20, "6600002")(10, "600003")(20, "6600003");
+        d(0, "POLYLINE")(71, "1")(72, "1")(0, "VERTEX")(10, "1")(0, "VERTEX")(70, "64")(0, "SEQEND");
+        d(0, "LINE")(10, "600004")(20, "6600004");
+    };
+    Reader clean;
+    ASSERT_TRUE(clean.read(entitiesDrawing(polylines).bytes()));
+    const auto resolved = polylineFlags(clean.entities);
+    const std::vector<std::pair<bool, bool>> unresolved(resolved.size(), {false, false});
+    ASSERT_EQ(resolved.size(), 9u);
+    EXPECT_EQ(resolved[1], (std::pair{false, true}));   // the 3D vertex
+    EXPECT_EQ(resolved[2], (std::pair{true, false}));
+
+    // Cut short within the line: nothing is resolved.
+    const DxfWriter whole = entitiesDrawing(polylines);
+    const std::string& text = whole.result();
+    const std::string cut = text.substr(0, text.rfind("ENDSEC") - 2);
+    Reader cut_short;
+    EXPECT_FALSE(cut_short.read(asBytes(cut)));
+    ASSERT_EQ(cut_short.entities.size(), 3u);
+    EXPECT_EQ(polylineFlags(cut_short.entities), unresolved);
+
+    // An unknown block after the first polyline: resolution reaches the
+    // first only.
+    const DxfWriter broken = entitiesDrawing([](DxfWriter& d) {
+        d(0, "POLYLINE")(0, "VERTEX")(10, "600000.5")(20, "6600000.25")(70, "32");
+        d(0, "VERTEX")(10, "600001.5")(20, "6600001.25")(0, "SEQEND");
+        d(0, "INSERT")(2, "nowhere");
+        d(0, "LWPOLYLINE")(90, "2")(10, "600002")(20, "6600002")(10, "600003")(20, "6600003");
+        d(0, "POLYLINE")(71, "1")(72, "1")(0, "VERTEX")(10, "1")(0, "VERTEX")(70, "64")(0, "SEQEND");
+    });
+    Reader stopped;
+    EXPECT_THROW(stopped.read(broken.bytes()), ReaderError);
+    auto expected = unresolved;
+    std::copy_n(resolved.begin(), 3, expected.begin());
+    EXPECT_EQ(polylineFlags(stopped.entities), expected);
+}
+
 } // namespace
 } // namespace quorvik_test

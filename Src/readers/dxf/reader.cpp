@@ -19,7 +19,7 @@ void Reader::startRead() noexcept
     position = 0;
     resolveVisits_ = 0;
     input_size_ = 0;
-    buffer.bytes = QZ::HostVector<std::uint8_t>();
+    buffer = InputBytes{};
     arena_.release();   // after the entities in it
 }
 
@@ -35,16 +35,13 @@ bool Reader::read(std::span<const std::uint8_t> bytes)
 {
     startRead();
     if (beyondTheReader(bytes.size())) return false;
-    try {
-        // Room for the padding too, so that it is appended in place. The
-        // bytes are sized first and then copied as one block: a copy through
-        // the host allocator would construct them one at a time.
-        buffer.bytes.reserve(bytes.size() + buffer_padding);
-        buffer.bytes.resize(bytes.size());
-        if (!bytes.empty()) std::memcpy(buffer.bytes.data(), bytes.data(), bytes.size());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // One block for the input and its padding, written once: the bytes are
+    // copied as one block and only the padding is zeroed.
+    buffer.copy.reset(static_cast<std::uint8_t*>(QZ::MemoryManager::Allocate(bytes.size() + buffer_padding)));
+    if (!buffer.copy) return false;
+    if (!bytes.empty()) std::memcpy(buffer.copy.get(), bytes.data(), bytes.size());
+    std::memset(buffer.copy.get() + bytes.size(), 0, buffer_padding);
+    input_size_ = bytes.size();
     return readBuffer();
 }
 
@@ -53,6 +50,14 @@ bool Reader::read(QZ::HostVector<std::uint8_t>&& bytes)
     startRead();
     if (beyondTheReader(bytes.size())) return false;
     buffer.bytes = std::move(bytes);
+    const std::size_t size = buffer.bytes.size();
+    try {
+        buffer.bytes.resize(size + buffer_padding);   // zeros after the input
+    } catch (const std::bad_alloc&) {
+        releaseParseState();
+        return false;
+    }
+    input_size_ = size;
     return readBuffer();
 }
 
@@ -60,9 +65,6 @@ bool Reader::readBuffer()
 {
     bool parsed = false;
     try {
-        const std::size_t size = buffer.bytes.size();
-        buffer.bytes.resize(size + buffer_padding);   // zeros after the input
-        input_size_ = size;
         counted_vertices_left_ = input_size_ / min_record_bytes;
         parsed = parse();
     } catch (const std::bad_alloc&) {
@@ -77,7 +79,7 @@ bool Reader::readBuffer()
 void Reader::releaseParseState() noexcept
 {
     group = Group{};
-    buffer.bytes = QZ::HostVector<std::uint8_t>();
+    buffer = InputBytes{};
     mVertices_ = VertexScratch();
     nVertices_ = VertexScratch();
     vertices_ = VertexScratch();

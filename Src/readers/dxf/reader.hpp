@@ -74,8 +74,8 @@ public:
 private:
     // Empties the reader for a new read.
     void startRead() noexcept;
-    // Appends the padding to `buffer`, which holds the input, then parses
-    // and resolves it: the answer of read.
+    // Parses and resolves the input in `buffer`, which holds its padding
+    // already: the answer of read.
     bool readBuffer();
 
     // Every section, table and entity reader is entered with the current
@@ -156,11 +156,16 @@ private:
     std::optional<std::pair<std::string_view, const Layer*>> lastLayer_;
     std::size_t input_size_ = 0;           // bytes of the input; the buffer holds the padding after them
     // The bytes the groups are read from and the padding after them: the
-    // reader's copy of the input (not zero-filled first: the copy writes
-    // every byte) or the bytes handed over; freed once the groups are read.
+    // bytes handed over, or the reader's copy of the input in a host block
+    // of its own (a vector would zero-fill the room before the copy writes
+    // every byte of it); freed once the groups are read.
+    struct FreeBlock {
+        void operator()(std::uint8_t* block) const noexcept { QZ::MemoryManager::Free(block); }
+    };
     struct InputBytes {
-        QZ::HostVector<std::uint8_t> bytes;
-        const std::uint8_t* get() const noexcept { return bytes.data(); }
+        QZ::HostVector<std::uint8_t> bytes;                  // handed over
+        std::unique_ptr<std::uint8_t, FreeBlock> copy;       // or copied
+        const std::uint8_t* get() const noexcept { return copy ? copy.get() : bytes.data(); }
     };
     InputBytes buffer;
     Group group;                          // the current group; views into buffer
