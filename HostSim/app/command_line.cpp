@@ -52,6 +52,18 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
         value = args[++i];
         return true;
     };
+    // The number value of the option at args[i], from `least` to `most`;
+    // false when it is missing or out of range (`what` names the range).
+    auto number_of = [&](std::uint64_t least, std::uint64_t most, std::string_view what, std::uint64_t& number) {
+        const std::string_view option = args[i];
+        std::string_view value;
+        if (!value_of(value)) return false;
+        if (!parse_unsigned(value, most, number) || number < least) {
+            error = std::string(option) + " takes " + std::string(what) + ", not " + std::string(value);
+            return false;
+        }
+        return true;
+    };
     bool saw_answers = false;
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -93,34 +105,18 @@ bool parse_command_line(std::span<const std::string_view> args, sim_options& opt
             if (!value_of(value)) return false;
             options.fail_requests.emplace_back(value);
         } else if (arg == "--fail-memory") {
-            if (!value_of(value)) return false;
-            if (!parse_unsigned(value, SIZE_MAX, number) || number == 0) {
-                error = "--fail-memory takes a request number from 1, not " + std::string(value);
-                return false;
-            }
+            if (!number_of(1, SIZE_MAX, "a request number from 1", number)) return false;
             options.fail_memory = static_cast<std::size_t>(number);
         } else if (arg == "--utf8-invalid") {
             options.utf8_invalid = true;
         } else if (arg == "--clock") {
-            if (!value_of(value)) return false;
-            if (!parse_unsigned(value, INT64_MAX, number)) {
-                error = "--clock takes a time in seconds from 0, not " + std::string(value);
-                return false;
-            }
+            if (!number_of(0, INT64_MAX, "a time in seconds from 0", number)) return false;
             options.clock = static_cast<std::int64_t>(number);
         } else if (arg == "--stop-unpack-after") {
-            if (!value_of(value)) return false;
-            if (!parse_unsigned(value, SIZE_MAX, number) || number == 0) {
-                error = "--stop-unpack-after takes a number of files from 1, not " + std::string(value);
-                return false;
-            }
+            if (!number_of(1, SIZE_MAX, "a number of files from 1", number)) return false;
             options.stop_unpack_after = static_cast<std::size_t>(number);
         } else if (arg == "menu") {
-            if (!value_of(value)) return false;
-            if (!parse_unsigned(value, UINT16_MAX, number)) {
-                error = "menu takes a string-list id from 0 to 65535, not " + std::string(value);
-                return false;
-            }
+            if (!number_of(0, UINT16_MAX, "a string-list id from 0 to 65535", number)) return false;
             options.menu_picks.push_back(static_cast<std::uint16_t>(number));
         } else if (arg == "demo") {
             options.demo = true;
